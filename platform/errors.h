@@ -1,0 +1,43 @@
+#pragma once
+// Errors raised by handlers. Each one ends the handler that raised it; the application shell
+// shows its message in the error box (or the command line prints it) and the program goes on.
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that is not a number.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that cannot be created.
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that could not be written whole.
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Not enough memory for what was asked.
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory() : Exception("Out of memory") {}
+};
+
+// An error's message as the error display shows it: a full stop is appended when the last
+// character sorts after "." (so "Out of memory" gets one, "Done." and "Why?" do not).
+std::string DisplayText(const std::string& message);
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test. Window tests need a display: without one,
+# the tests run inside a private Xvfb server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir build --output-on-failure "$@"
+fi
+exec ctest --test-dir build --output-on-failure "$@"
