@@ -1,0 +1,20 @@
+#pragma once
+// Trasownik without its window: one directive file from twelve texts, for scripts.
+//
+//   Trasownik --light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE
+//
+// Each group of six is read as the window's edits are read (same decimal separator, same
+// errors). "--output -" writes to standard output.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Usage text printed by --help and after a wrong command line.
+extern const char* const CommandLineUsage;
+
+// Runs the command line (the arguments after the program name) and returns the exit status:
+// 0 when the file was written; 1 when a text was refused or writing failed, with the message on
+// `err` and no file created or changed; 2 when the command line itself is wrong.
+int RunCommandLine(const std::vector<std::string>& args, char separator, std::ostream& out,
+                   std::ostream& err);
