@@ -1,0 +1,339 @@
+#include "glpanel/oglpanel.h"
+
+#include "platform/appshell.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QPointer>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <exception>
+#include <memory>
+
+using namespace platform;
+
+const PixelFormatDescriptor PanelPixelFormat = {
+    40,                                                      // nSize
+    1,                                                       // nVersion
+    PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,  // dwFlags
+    PFD_TYPE_RGBA,                                           // iPixelType
+    32,                                                      // cColorBits
+    8, 0,                                                    // cRedBits, cRedShift
+    8, 0,                                                    // cGreenBits, cGreenShift
+    8, 0,                                                    // cBlueBits, cBlueShift
+    8, 0,                                                    // cAlphaBits, cAlphaShift
+    0, 0, 0, 0, 0,                                           // no accumulation buffer
+    16,                                                      // cDepthBits
+    1,                                                       // cStencilBits
+    0,                                                       // cAuxBuffers
+    PFD_MAIN_PLANE,                                          // iLayerType
+    0,                                                       // bReserved
+    0, 0, 0,                                                 // dwLayerMask, dwVisibleMask, dwDamageMask
+};
+
+// The panel's native OpenGL window. It covers the whole panel, turns the window system's paint
+// events into the panel's paint messages, and hands mouse input on to the panel, so that the
+// panel's mouse events work as on any other widget.
+class TPanelGLWindow : public QWindow {
+public:
+    explicit TPanelGLWindow(TOGLPanelBase* panel) : m_panel(panel)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFormat(ToSurfaceFormat(PanelPixelFormat));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+            m_panel->RepaintRequestArrived();
+            return true;
+        case QEvent::Expose: {
+            const bool handled = QWindow::event(event);
+            if (isExposed())
+                m_panel->PaintMessage();
+            return handled;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: {
+            // The window lies at the panel's origin, so positions need no translation.
+            std::unique_ptr<QEvent> copy(event->clone());
+            QCoreApplication::sendEvent(m_panel, copy.get());
+            event->setAccepted(copy->isAccepted());
+            return true;
+        }
+        default:
+            return QWindow::event(event);
+        }
+    }
+
+private:
+    TOGLPanelBase* m_panel;
+};
+
+TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant)
+    : QWidget(owner), m_variant(variant), m_designing(designing)
+{
+    if (m_designing)
+        return;
+
+    // The OpenGL window, hosted in the panel; the context is made for it and left current, so
+    // the owner can build display lists and fonts before the first paint.
+    auto* window = new TPanelGLWindow(this);
+    m_container = QWidget::createWindowContainer(window, this);
+    m_container->setGeometry(rect());
+    window->create();
+
+    auto* context = new QOpenGLContext;
+    context->setFormat(window->requestedFormat());
+    context->create();
+    context->makeCurrent(window);
+
+    m_dc.Surface = window;
+    m_dc.Context = context;
+    m_firstPaint = true;
+}
+
+TOGLPanelBase::~TOGLPanelBase()
+{
+    if (m_dc.Context) {
+        m_dc.Context->doneCurrent();
+        delete m_dc.Context;
+        m_dc.Context = nullptr;
+    }
+    // The container and its OpenGL window go with the panel's children.
+}
+
+QString TOGLPanelBase::Caption() const
+{
+    return m_captionSet ? m_caption : objectName();
+}
+
+void TOGLPanelBase::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    m_captionSet = true;
+    update();
+}
+
+void TOGLPanelBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_container)
+        m_container->setGeometry(rect());
+}
+
+bool TOGLPanelBase::LeftToOrdinaryPainting() const
+{
+    if (m_designing || m_reportingError)
+        return true;
+    return m_variant == TVariant::Viewer ? !m_writeME : m_painting;
+}
+
+void TOGLPanelBase::RepaintRequestArrived()
+{
+    m_repaintPending = false;
+    // A hidden window does not paint; the next expose starts painting again.
+    if (m_dc.Surface->isExposed())
+        PaintMessage();
+}
+
+void TOGLPanelBase::Invalidate()
+{
+    // One outstanding request at most, like an update region: an expose answered in between
+    // does not start a second chain of frames. Low priority lets pending input go first.
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
+    QCoreApplication::postEvent(m_dc.Surface, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+QSize TOGLPanelBase::ClientPixels() const
+{
+    const qreal ratio = m_dc.Surface ? m_dc.Surface->devicePixelRatio() : devicePixelRatioF();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void TOGLPanelBase::PaintMessage()
+{
+    // 1. Not ours to paint with OpenGL: the ordinary panel look, and no further paint.
+    if (LeftToOrdinaryPainting()) {
+        OrdinaryPaint();
+        return;
+    }
+    const bool safe = m_variant == TVariant::Safe;
+    // 2.
+    if (safe)
+        m_painting = true;
+    // 3.
+    m_dc.Context->makeCurrent(m_dc.Surface);
+    // 4. Begin paint: the request that brought us here has been consumed.
+    ++m_glPaints;
+    // 5. The viewport follows the panel's size at this moment.
+    const QSize pixels = ClientPixels();
+    glViewport(0, 0, pixels.width(), pixels.height());
+
+    // 6 and 7. Handlers are copied before the call, so one may reassign itself safely.
+    QPointer<TOGLPanelBase> alive(this);
+    std::exception_ptr failure;
+    try {
+        if (m_firstPaint && UstawienieRC) {
+            TNotifyEvent setUp = UstawienieRC;
+            setUp(this);
+            if (!alive)
+                return;
+            m_firstPaint = false;
+        }
+        if (Odrysowanie) {
+            TNotifyEvent draw = Odrysowanie;
+            draw(this);
+            if (!alive)
+                return;
+            m_dc.Context->swapBuffers(m_dc.Surface);
+            ++m_swaps;
+        }
+    } catch (const std::exception&) {
+        // The half-drawn frame is not shown; the rest of the cycle still runs.
+        if (!alive)
+            throw;
+        failure = std::current_exception();
+    }
+
+    // 8. End paint.
+    if (failure) {
+        // Paints arriving while the box is open get the ordinary look; the next frame is only
+        // requested once the box is closed.
+        m_reportingError = true;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+        if (!alive)
+            return;
+        m_reportingError = false;
+    }
+    // 9.
+    Invalidate();
+    // 10.
+    if (safe)
+        m_painting = false;
+}
+
+void TOGLPanelBase::DrawPanelLook(QPainter& painter, const QRect& rect) const
+{
+    const QPalette& pal = palette();
+    painter.fillRect(rect, pal.color(QPalette::Window));
+    // A raised bevel one pixel wide: light on the top and left, shadow on the bottom and right.
+    const QRect r = rect.adjusted(0, 0, -1, -1);
+    painter.setPen(pal.color(QPalette::Light));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(pal.color(QPalette::Dark));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+    painter.setPen(pal.color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(rect, Qt::AlignCenter, Caption());
+}
+
+QImage TOGLPanelBase::PanelLook(const QSize& pixels, qreal ratio) const
+{
+    const QPalette& pal = palette();
+    const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio)
+                            .arg(pal.color(QPalette::Window).rgba())
+                            .arg(pal.color(QPalette::WindowText).rgba())
+                            .arg(font().toString(), Caption());
+    if (key != m_lookCacheKey || m_lookCache.isNull()) {
+        QImage image(pixels, QImage::Format_RGBA8888);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        DrawPanelLook(painter, QRect(QPoint(0, 0), pixels / ratio));
+        painter.end();
+        // OpenGL counts rows from the bottom.
+        m_lookCache = image.mirrored();
+        m_lookCacheKey = key;
+    }
+    return m_lookCache;
+}
+
+void TOGLPanelBase::OrdinaryPaint()
+{
+    ++m_ordinaryPaints;
+    const QSize pixels = ClientPixels();
+    if (pixels.isEmpty())
+        return;
+    const QImage look = PanelLook(pixels, m_dc.Surface->devicePixelRatio());
+
+    // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. This may
+    // run inside a frame in progress: every state it touches is saved and restored, and it
+    // draws into the front buffer, leaving that frame's back buffer alone; the frame's swap
+    // then covers it.
+    m_dc.Context->makeCurrent(m_dc.Surface);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_BLEND, GL_FOG, GL_LIGHTING,
+                       GL_TEXTURE_1D, GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
+        glDisable(cap);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, pixels.width(), pixels.height());
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+
+    glDrawBuffer(GL_FRONT);
+    glRasterPos2f(-1.0f, -1.0f);
+    glDrawPixels(look.width(), look.height(), GL_RGBA, GL_UNSIGNED_BYTE, look.constBits());
+    glFlush();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void TOGLPanelBase::paintEvent(QPaintEvent*)
+{
+    // In run mode the OpenGL window covers the panel and answers its own paints.
+    if (!m_designing)
+        return;
+    ++m_ordinaryPaints;
+    QPainter painter(this);
+    DrawPanelLook(painter, rect());
+}
+
+TOGLPanel::TOGLPanel(QWidget* owner, bool designing)
+    : TOGLPanelBase(owner, designing, TVariant::Viewer)
+{
+    if (!designing)
+        SetDoubleBuffered(true);
+}
+
+TOGLPanel_safe::TOGLPanel_safe(QWidget* owner, bool designing)
+    : TOGLPanelBase(owner, designing, TVariant::Safe)
+{
+}

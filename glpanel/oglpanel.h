@@ -1,0 +1,151 @@
+#pragma once
+// The OpenGL panel: a panel that owns one OpenGL rendering context bound to its own native
+// window and hands all drawing to its owner through two handlers. On the first OpenGL paint it
+// calls the set-up handler (UstawienieRC) once; on every OpenGL paint it calls the draw handler
+// (Odrysowanie), swaps the buffers, and asks for the next paint at once. The next paint is a
+// low-priority posted event, so pending input is always handled before the next frame and no
+// timer is involved: the panel redraws for as long as the program runs.
+//
+// Two variants share one paint cycle:
+//  - TOGLPanel (the viewer's): OpenGL painting is switched on and off by the owner via WriteME.
+//  - TOGLPanel_safe (the generator's): a paint that arrives while one of its own OpenGL paints
+//    is still running (the draw handler pumps the message loop) is answered with ordinary panel
+//    painting instead of a nested OpenGL paint; Painting tells that an OpenGL paint is running.
+// Whenever a paint is not an OpenGL paint, the panel shows its ordinary look (panel colour,
+// bevel, caption) and does not ask for another paint.
+//
+// A handler that raises ends its own work only: the frame is not swapped, the cycle is finished
+// and the error goes to the application's error display; the continuous redraw goes on after
+// the error box is closed.
+
+#include "platform/pixelformat.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class QOpenGLContext;
+class QWindow;
+
+// A notification handler: receives the object that sends the notification.
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// A handler bound to a method of an object: BindEvent(this, &TForm1::OGLPanel1Odrysowanie).
+template <class T>
+TNotifyEvent BindEvent(T* object, void (T::*method)(QObject*))
+{
+    return [object, method](QObject* sender) { (object->*method)(sender); };
+}
+
+// The drawing target of a panel: its OpenGL window and the rendering context made for it.
+// Both are null in design mode.
+struct TPanelDC {
+    QWindow* Surface = nullptr;
+    QOpenGLContext* Context = nullptr;
+};
+
+// The pixel format every panel asks for: RGBA 8-8-8-8, 16-bit depth, 1-bit stencil, double
+// buffered, drawing to a window with OpenGL.
+extern const platform::PixelFormatDescriptor PanelPixelFormat;
+
+class TPanelGLWindow;
+
+// The panel and its paint cycle. Use TOGLPanel or TOGLPanel_safe.
+class TOGLPanelBase : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+public:
+    ~TOGLPanelBase() override;
+
+    // The draw handler, called on every OpenGL paint with the context current and the viewport
+    // covering the whole panel; it draws one frame into the back buffer and does not swap.
+    TNotifyEvent Odrysowanie;
+    // The set-up handler, called once, on the first OpenGL paint after it is assigned, before
+    // that paint's draw handler.
+    TNotifyEvent UstawienieRC;
+
+    // The drawing target. The context is current from the end of the constructor on.
+    const TPanelDC& DC() const { return m_dc; }
+
+    // True until the set-up handler has run once.
+    bool FirstPaint() const { return m_firstPaint; }
+    // A panel in design mode is an ordinary panel: no OpenGL window, no context, no handlers.
+    bool Designing() const { return m_designing; }
+
+    // Whether the panel's background needs no fill between frames (the viewer's panel sets it).
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool on) { m_doubleBuffered = on; }
+
+    // The text shown centred in the ordinary panel look; the object name until set.
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+
+    // What the panel has done so far: paints answered with the ordinary panel look, OpenGL
+    // paints (each one a pass through the set-up/draw cycle), and buffer swaps.
+    int OrdinaryPaints() const { return m_ordinaryPaints; }
+    int GLPaints() const { return m_glPaints; }
+    int Swaps() const { return m_swaps; }
+
+protected:
+    enum class TVariant { Viewer, Safe };
+    TOGLPanelBase(QWidget* owner, bool designing, TVariant variant);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    bool m_writeME = false;   // TOGLPanel: OpenGL painting is on
+    bool m_painting = false;  // TOGLPanel_safe: an OpenGL paint is in progress
+
+private:
+    friend class TPanelGLWindow;
+
+    // One paint message for the OpenGL window (an expose or a repaint request).
+    void PaintMessage();
+    void RepaintRequestArrived();
+    bool LeftToOrdinaryPainting() const;
+    void OrdinaryPaint();
+    void Invalidate();
+    QSize ClientPixels() const;
+    QImage PanelLook(const QSize& pixels, qreal ratio) const;
+    void DrawPanelLook(QPainter& painter, const QRect& rect) const;
+
+    const TVariant m_variant;
+    const bool m_designing;
+    bool m_firstPaint = false;
+    bool m_doubleBuffered = false;
+    bool m_reportingError = false;
+    bool m_repaintPending = false;
+    bool m_captionSet = false;
+    QString m_caption;
+    TPanelDC m_dc;
+    QWidget* m_container = nullptr;
+    mutable QImage m_lookCache;
+    mutable QString m_lookCacheKey;
+    int m_ordinaryPaints = 0;
+    int m_glPaints = 0;
+    int m_swaps = 0;
+};
+
+// The viewer's panel: OpenGL painting while WriteME is true; DoubleBuffered is set in run mode.
+class TOGLPanel : public TOGLPanelBase {
+    Q_OBJECT
+    Q_PROPERTY(bool WriteME READ WriteME WRITE SetWriteME)
+public:
+    explicit TOGLPanel(QWidget* owner, bool designing = false);
+
+    // Switching it changes nothing by itself: OpenGL painting starts (or stops) with the next
+    // paint the window system asks for (or after the current frame).
+    bool WriteME() const { return m_writeME; }
+    void SetWriteME(bool on) { m_writeME = on; }
+};
+
+// The generator's panel: guards against a paint that arrives inside one of its OpenGL paints.
+class TOGLPanel_safe : public TOGLPanelBase {
+    Q_OBJECT
+public:
+    explicit TOGLPanel_safe(QWidget* owner, bool designing = false);
+
+    // True while an OpenGL paint is in progress (including while its error box is open).
+    bool Painting() const { return m_painting; }
+};
