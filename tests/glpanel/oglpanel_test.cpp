@@ -1,0 +1,439 @@
+// The OpenGL panel in real windows with a real Mesa context: the paint cycle's order, the
+// continuous redraw, the ordinary panel look, design mode and errors raised by handlers.
+
+#include "boxwatch.h"
+
+#include "glpanel/oglpanel.h"
+#include "platform/appshell.h"
+
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// A main window whose client area the panel fills.
+template <class Panel>
+struct Form {
+    QWidget owner;
+    Panel* panel;
+
+    explicit Form(bool designing = false)
+    {
+        owner.resize(240, 180);
+        owner.move(40, 40);
+        auto* layout = new QVBoxLayout(&owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel = new Panel(&owner, designing);
+        panel->setObjectName("OGLPanel1");
+        layout->addWidget(panel);
+    }
+
+    void Show()
+    {
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+};
+
+// Switches OpenGL painting on where the variant has a switch.
+template <class Panel>
+void Enable(Panel* panel)
+{
+    if constexpr (std::is_same_v<Panel, TOGLPanel>)
+        panel->SetWriteME(true);
+}
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, Timeout);
+}
+
+QColor ScreenPixel(const QWidget* widget, QPoint local)
+{
+    const QPoint global = widget->mapToGlobal(local);
+    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+std::string Describe(const QColor& c)
+{
+    return c.name().toStdString();
+}
+
+template <class Panel>
+class BothVariants : public ::testing::Test {};
+using Variants = ::testing::Types<TOGLPanel, TOGLPanel_safe>;
+TYPED_TEST_SUITE(BothVariants, Variants);
+
+TYPED_TEST(BothVariants, ContextIsCurrentWhenTheConstructorReturns)
+{
+    {
+        Form<TypeParam> form;  // not shown yet
+        const TPanelDC& dc = form.panel->DC();
+        ASSERT_NE(dc.Surface, nullptr);
+        ASSERT_NE(dc.Context, nullptr);
+        EXPECT_EQ(QOpenGLContext::currentContext(), dc.Context);
+        EXPECT_NE(glGetString(GL_VERSION), nullptr);
+
+        // The owner can build display lists before the first paint.
+        const GLuint list = glGenLists(1);
+        ASSERT_NE(list, 0u);
+        glNewList(list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+        glVertex2f(0, 0);
+        glVertex2f(1, 0);
+        glVertex2f(0, 1);
+        glEnd();
+        glEndList();
+        EXPECT_TRUE(glIsList(list));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        const QSurfaceFormat format = dc.Context->format();
+        EXPECT_EQ(format.swapBehavior(), QSurfaceFormat::DoubleBuffer);
+        EXPECT_GE(format.depthBufferSize(), 16);
+        EXPECT_GE(format.stencilBufferSize(), 1);
+        EXPECT_GE(format.redBufferSize(), 8);
+        EXPECT_TRUE(form.panel->FirstPaint());
+    }
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+}
+
+TEST(PanelPixelFormat, AsksForRgbaDepthStencilDoubleBufferedCompatibility)
+{
+    EXPECT_EQ(PanelPixelFormat.nSize, 40);
+    EXPECT_EQ(PanelPixelFormat.dwFlags, 0x25u);
+
+    const QSurfaceFormat format = platform::ToSurfaceFormat(PanelPixelFormat);
+    EXPECT_EQ(format.redBufferSize(), 8);
+    EXPECT_EQ(format.greenBufferSize(), 8);
+    EXPECT_EQ(format.blueBufferSize(), 8);
+    EXPECT_EQ(format.alphaBufferSize(), 8);
+    EXPECT_EQ(format.depthBufferSize(), 16);
+    EXPECT_EQ(format.stencilBufferSize(), 1);
+    EXPECT_EQ(format.swapBehavior(), QSurfaceFormat::DoubleBuffer);
+    EXPECT_EQ(format.profile(), QSurfaceFormat::CompatibilityProfile);
+    EXPECT_EQ(format.renderableType(), QSurfaceFormat::OpenGL);
+
+    platform::PixelFormatDescriptor single = PanelPixelFormat;
+    single.dwFlags &= ~platform::PFD_DOUBLEBUFFER;
+    single.cDepthBits = 24;
+    single.cStencilBits = 0;
+    const QSurfaceFormat singleFormat = platform::ToSurfaceFormat(single);
+    EXPECT_EQ(singleFormat.swapBehavior(), QSurfaceFormat::SingleBuffer);
+    EXPECT_EQ(singleFormat.depthBufferSize(), 24);
+    EXPECT_EQ(singleFormat.stencilBufferSize(), 0);
+}
+
+TYPED_TEST(BothVariants, SetUpRunsOnceBeforeTheFirstDrawWithTheViewportSet)
+{
+    Form<TypeParam> form;
+    std::vector<std::string> log;
+    QObject* setUpSender = nullptr;
+    GLint setUpViewport[4] = {};
+    form.panel->UstawienieRC = [&](QObject* sender) {
+        log.push_back("setup");
+        setUpSender = sender;
+        EXPECT_EQ(QOpenGLContext::currentContext(), form.panel->DC().Context);
+        glGetIntegerv(GL_VIEWPORT, setUpViewport);
+    };
+    form.panel->Odrysowanie = [&](QObject* sender) {
+        log.push_back("draw");
+        EXPECT_EQ(sender, form.panel);
+    };
+    Enable(form.panel);
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return log.size() >= 6; }));
+    EXPECT_EQ(log.front(), "setup");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "setup"), 1);
+    EXPECT_EQ(setUpSender, form.panel);
+    EXPECT_EQ(setUpViewport[2], form.panel->width());
+    EXPECT_EQ(setUpViewport[3], form.panel->height());
+    EXPECT_FALSE(form.panel->FirstPaint());
+}
+
+TYPED_TEST(BothVariants, LateSetUpRunsOnceOnTheNextPaintBeforeTheDraw)
+{
+    Form<TypeParam> form;
+    std::vector<std::string> log;
+    form.panel->Odrysowanie = [&](QObject*) { log.push_back("draw"); };
+    Enable(form.panel);
+    form.Show();
+    ASSERT_TRUE(WaitFor([&] { return log.size() >= 3; }));
+    EXPECT_TRUE(form.panel->FirstPaint());
+
+    form.panel->UstawienieRC = [&](QObject*) { log.push_back("setup"); };
+    const size_t assignedAt = log.size();
+    ASSERT_TRUE(WaitFor([&] { return log.size() >= assignedAt + 6; }));
+    ASSERT_EQ(std::count(log.begin(), log.end(), "setup"), 1);
+    const auto setUp = std::find(log.begin(), log.end(), "setup");
+    EXPECT_GE(setUp - log.begin(), static_cast<std::ptrdiff_t>(assignedAt));
+    ASSERT_NE(setUp + 1, log.end());
+    EXPECT_EQ(*(setUp + 1), "draw");
+    EXPECT_FALSE(form.panel->FirstPaint());
+}
+
+TYPED_TEST(BothVariants, WithoutHandlersTheLoopGoesOnAndNothingIsSwapped)
+{
+    Form<TypeParam> form;
+    Enable(form.panel);
+    form.Show();
+    ASSERT_TRUE(WaitFor([&] { return form.panel->GLPaints() >= 20; }));
+    EXPECT_EQ(form.panel->Swaps(), 0);
+    EXPECT_TRUE(form.panel->FirstPaint());
+}
+
+TYPED_TEST(BothVariants, FramesReachTheScreenAndFollowTheSize)
+{
+    Form<TypeParam> form;
+    GLint viewport[4] = {};
+    form.panel->UstawienieRC = [](QObject*) { glClearColor(1.0f, 0.5f, 0.0f, 1.0f); };
+    form.panel->Odrysowanie = [&](QObject*) {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    Enable(form.panel);
+    form.Show();
+
+    const QColor orange(255, 128, 0);
+    const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, centre), orange); }))
+        << Describe(ScreenPixel(form.panel, centre));
+
+    form.owner.resize(320, 200);
+    EXPECT_TRUE(WaitFor([&] { return viewport[2] == 320 && viewport[3] == 200; }))
+        << viewport[2] << "x" << viewport[3];
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, QPoint(310, 190)), orange); }));
+    EXPECT_EQ(form.panel->OrdinaryPaints(), 0);
+}
+
+TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint)
+{
+    Form<TOGLPanel> form;
+    int handlerCalls = 0;
+    form.panel->UstawienieRC = [&](QObject*) { ++handlerCalls; };
+    form.panel->Odrysowanie = [&](QObject*) { ++handlerCalls; };
+    EXPECT_FALSE(form.panel->WriteME());
+    EXPECT_TRUE(form.panel->DoubleBuffered());
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() >= 1; }));
+    // The panel look: panel colour inside the bevel, the caption's dark text in the middle.
+    const QColor panelColour = form.panel->palette().color(QPalette::Window);
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, QPoint(6, 6)), panelColour); }))
+        << Describe(ScreenPixel(form.panel, QPoint(6, 6)));
+    const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
+    const QPoint global = form.panel->mapToGlobal(centre - QPoint(40, 8));
+    const QImage band =
+        form.panel->screen()->grabWindow(0, global.x(), global.y(), 80, 16).toImage();
+    int dark = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            dark += band.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(dark, 10) << "no caption drawn";
+
+    // No self-invalidation: the ordinary paints stop.
+    QTest::qWait(200);
+    const int ordinary = form.panel->OrdinaryPaints();
+    QTest::qWait(300);
+    EXPECT_EQ(form.panel->OrdinaryPaints(), ordinary);
+
+    // Switching WriteME on paints nothing by itself.
+    form.panel->SetWriteME(true);
+    QTest::qWait(300);
+    EXPECT_EQ(form.panel->GLPaints(), 0);
+    EXPECT_EQ(form.panel->OrdinaryPaints(), ordinary);
+    EXPECT_EQ(handlerCalls, 0);
+
+    // The next paint the window system asks for starts the continuous redraw.
+    form.owner.hide();
+    form.owner.show();
+    ASSERT_TRUE(WaitFor([&] { return form.panel->GLPaints() >= 10; }));
+    EXPECT_GE(handlerCalls, 10);
+
+    // Off again: at most the frame in progress finishes, then the redraw stops.
+    form.panel->SetWriteME(false);
+    QTest::qWait(50);
+    const int glPaints = form.panel->GLPaints();
+    QTest::qWait(300);
+    EXPECT_EQ(form.panel->GLPaints(), glPaints);
+}
+
+TEST(SafePanel, PaintArrivingDuringAPaintGetsTheOrdinaryLookAndTheFrameStillCompletes)
+{
+    Form<TOGLPanel_safe> form;
+    int draws = 0;
+    int depth = 0;
+    int maxDepth = 0;
+    int nestedOrdinary = -1;
+    bool paintingInside = false;
+    int swapsSeenByNextDraw = -1;
+    bool backBufferKept = false;
+    form.panel->UstawienieRC = [](QObject*) {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glEnable(GL_DEPTH_TEST);
+    };
+    form.panel->Odrysowanie = [&](QObject*) {
+        ++draws;
+        maxDepth = std::max(maxDepth, ++depth);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (draws == 5) {
+            // Like the generator's draw handler: ask for a repaint and let the loop run.
+            paintingInside = form.panel->Painting();
+            const int before = form.panel->OrdinaryPaints();
+            QCoreApplication::postEvent(form.panel->DC().Surface, new QEvent(QEvent::UpdateRequest));
+            form.panel->DC().Surface->requestUpdate();
+            QTest::qWait(50);
+            nestedOrdinary = form.panel->OrdinaryPaints() - before;
+            // The panel look went to the front buffer: this frame's back buffer and the
+            // drawing state are as the handler left them.
+            GLint drawBuffer = 0;
+            glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+            backBufferKept = drawBuffer == GL_BACK && glIsEnabled(GL_DEPTH_TEST);
+            GLubyte pixel[4] = {};
+            glReadBuffer(GL_BACK);
+            glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            backBufferKept = backBufferKept && pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255;
+        } else if (draws == 6) {
+            swapsSeenByNextDraw = form.panel->Swaps();
+        }
+        --depth;
+    };
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return draws >= 20; }));
+    EXPECT_TRUE(paintingInside);
+    EXPECT_GE(nestedOrdinary, 1);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_TRUE(backBufferKept);
+    EXPECT_EQ(swapsSeenByNextDraw, 5);
+    EXPECT_FALSE(form.panel->Painting());
+    // The frames' swaps cover the panel look drawn in between.
+    const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, centre), Qt::blue); }));
+}
+
+TYPED_TEST(BothVariants, DesignModeIsAnOrdinaryPanelWithoutOpenGL)
+{
+    Form<TypeParam> form(/*designing=*/true);
+    int handlerCalls = 0;
+    form.panel->UstawienieRC = [&](QObject*) { ++handlerCalls; };
+    form.panel->Odrysowanie = [&](QObject*) { ++handlerCalls; };
+    Enable(form.panel);
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() >= 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(form.panel->GLPaints(), 0);
+    EXPECT_EQ(form.panel->DC().Surface, nullptr);
+    EXPECT_EQ(form.panel->DC().Context, nullptr);
+    EXPECT_TRUE(form.panel->template findChildren<QWidget*>().isEmpty());
+    EXPECT_FALSE(form.panel->FirstPaint());
+    EXPECT_EQ(form.panel->Caption(), "OGLPanel1");
+    const QColor corner = form.panel->grab().toImage().pixelColor(6, 6);
+    EXPECT_TRUE(Near(corner, form.panel->palette().color(QPalette::Window))) << Describe(corner);
+}
+
+TYPED_TEST(BothVariants, DrawErrorIsShownThenTheRedrawGoesOn)
+{
+    Form<TypeParam> form;
+    int draws = 0;
+    form.panel->Odrysowanie = [&](QObject*) {
+        if (++draws == 3)
+            throw std::runtime_error("Boom");
+    };
+    Enable(form.panel);
+
+    // While the box is open no OpenGL paint runs, and the safe panel still counts as painting.
+    int glPaintsAtOpen = -1;
+    int glPaintsAtClose = -1;
+    bool paintingWhileOpen = false;
+    ErrorBoxCloser closer(
+        200,
+        [&] {
+            glPaintsAtOpen = form.panel->GLPaints();
+            if constexpr (std::is_same_v<TypeParam, TOGLPanel_safe>)
+                paintingWhileOpen = form.panel->Painting();
+        },
+        [&] { glPaintsAtClose = form.panel->GLPaints(); });
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return draws >= 15; }));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, "Boom.");
+    EXPECT_EQ(closer.seen[0].caption, "Glpanel_tests");
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(glPaintsAtOpen, 3);
+    EXPECT_EQ(glPaintsAtClose, 3);
+    if constexpr (std::is_same_v<TypeParam, TOGLPanel_safe>) {
+        EXPECT_TRUE(paintingWhileOpen);
+        EXPECT_FALSE(form.panel->Painting());
+    }
+    // The failing frame was not swapped; every other one was.
+    EXPECT_EQ(form.panel->Swaps(), form.panel->GLPaints() - 1);
+}
+
+TEST(SafePanel, SetUpErrorLeavesFirstPaintSetSoSetUpRunsAgain)
+{
+    Form<TOGLPanel_safe> form;
+    std::vector<std::string> log;
+    form.panel->UstawienieRC = [&](QObject*) {
+        log.push_back("setup");
+        if (log.size() == 1)
+            throw std::runtime_error("No lights");
+    };
+    form.panel->Odrysowanie = [&](QObject*) { log.push_back("draw"); };
+    ErrorBoxCloser closer;
+    form.Show();
+
+    ASSERT_TRUE(WaitFor([&] { return log.size() >= 5; }));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, "No lights.");
+    const std::vector<std::string> start(log.begin(), log.begin() + 4);
+    EXPECT_EQ(start, (std::vector<std::string>{"setup", "setup", "draw", "draw"}));
+    EXPECT_FALSE(form.panel->FirstPaint());
+}
+
+TEST(ViewerPanel, MouseOnTheOpenGLWindowReachesThePanel)
+{
+    Form<TOGLPanel> form;
+    struct Recorder : QObject {
+        std::vector<std::pair<QEvent::Type, QPoint>> events;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+                e->type() == QEvent::Wheel)
+                events.emplace_back(e->type(), e->type() == QEvent::Wheel
+                                                   ? static_cast<QWheelEvent*>(e)->position().toPoint()
+                                                   : static_cast<QMouseEvent*>(e)->position().toPoint());
+            return false;
+        }
+    } recorder;
+    form.panel->installEventFilter(&recorder);
+    form.Show();
+
+    QTest::mouseClick(form.panel->DC().Surface, Qt::LeftButton, {}, QPoint(30, 20));
+    ASSERT_TRUE(WaitFor([&] { return recorder.events.size() >= 2; }));
+    EXPECT_EQ(recorder.events[0], std::make_pair(QEvent::MouseButtonPress, QPoint(30, 20)));
+    EXPECT_EQ(recorder.events[1], std::make_pair(QEvent::MouseButtonRelease, QPoint(30, 20)));
+}
+
+}  // namespace
