@@ -5,6 +5,33 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+// Leaks inside system libraries that the window tests reach through Qt (the D-Bus client).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+// The OpenGL driver and its helper libraries are unloaded when the display closes; the leak
+// checker then no longer sees the driver's own globals and reports the caches they held. Keep
+// every library loaded so far in memory until the process ends.
+static void KeepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+static void KeepLoadedLibraries() {}
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -16,5 +43,7 @@ int main(int argc, char** argv)
     static char* appArgv[] = {programPath, nullptr};
     static int appArgc = 1;
     platform::TApplication app(appArgc, appArgv, /*maskFloatingPoint=*/true);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    KeepLoadedLibraries();
+    return result;
 }
