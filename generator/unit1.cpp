@@ -1,0 +1,128 @@
+#include "generator/unit1.h"
+
+#include "generator/directive.h"
+#include "platform/anchors.h"
+#include "platform/appshell.h"
+#include "platform/locale.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QMenuBar>
+
+#include <GL/gl.h>
+
+namespace {
+
+// The tab pages' client size that the controls' places were designed for.
+constexpr QSize DesignedTabPage(394, 159);
+
+// Shows one of a tab's two groups: the grid for mode "Klasyczny", the count for "Losowy".
+void ShowMode(QComboBox* mode, QGroupBox* classic, QGroupBox* random)
+{
+    if (mode->currentIndex() == 0) {
+        classic->setVisible(true);
+        random->setVisible(false);
+    } else {
+        random->setVisible(true);
+        classic->setVisible(false);
+    }
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform::DecimalSeparator())
+{
+    setupUi(this);
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(11);
+    setFont(font);
+    // The client area below the menu bar is 404 x 576.
+    resize(404, 576 + MainMenu1->sizeHint().height());
+    move(193, 111);
+
+    for (QGroupBox* group : {GroupBox4, GroupBox1})
+        platform::Anchor(group, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge, DesignedTabPage);
+    for (QPushButton* button : {Button2, Button1})
+        platform::Anchor(button, Qt::TopEdge | Qt::RightEdge, DesignedTabPage);
+
+    using platform::TApplication;
+    connect(ComboBox1, &QComboBox::activated, this, TApplication::Guard([this](int) { ComboBox1Change(ComboBox1); }));
+    connect(ComboBox2, &QComboBox::activated, this, TApplication::Guard([this](int) { ComboBox2Change(ComboBox2); }));
+    connect(Button1, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button1Click(Button1); }));
+    connect(Button2, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button2Click(Button2); }));
+    connect(Zapisz1, &QAction::triggered, this, TApplication::Guard([this](bool) { Zapisz1Click(Zapisz1); }));
+
+    SaveDialog1.Filter = QStringLiteral("plik \"dyrektyw\"|*.dyr");
+    SaveDialog1.DefaultExt = QStringLiteral("dyr");
+
+    OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
+    OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
+}
+
+void TForm1::ComboBox1Change(QObject*)
+{
+    ShowMode(ComboBox1, GroupBox4, GroupBox3);
+}
+
+void TForm1::ComboBox2Change(QObject*)
+{
+    ShowMode(ComboBox2, GroupBox1, GroupBox2);
+}
+
+TScanTexts TForm1::Texts(const std::array<QLineEdit*, 6>& edits) const
+{
+    TScanTexts texts;
+    for (size_t i = 0; i < edits.size(); ++i)
+        texts[i] = edits[i]->text().toStdString();
+    return texts;
+}
+
+void TForm1::Button1Click(QObject*)
+{
+    if (ComboBox2->currentIndex() != 0)
+        return;  // "Losowy" has no pattern
+    GenerateScan(SensorScan, Texts({Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}), DecimalSeparator);
+    ++ScanVersion;
+}
+
+void TForm1::Button2Click(QObject*)
+{
+    if (ComboBox1->currentIndex() != 0)
+        return;
+    GenerateScan(SunScan, Texts({Edit9, Edit10, Edit11, Edit12, Edit13, Edit14}), DecimalSeparator);
+    ++ScanVersion;
+}
+
+void TForm1::Zapisz1Click(QObject*)
+{
+    if (SunScan.empty() || SensorScan.empty())
+        return;
+    if (!SaveDialog1.Execute())
+        return;
+    SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
+                      DecimalSeparator);
+}
+
+void TForm1::OGLPanel_safe1UstawienieRC(QObject*)
+{
+    glClearColor(1, 1, 1, 1);
+    glPointSize(2);
+}
+
+void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
+{
+    const TLicz& scan = PageControl1->currentIndex() == 0 ? SunScan : SensorScan;
+    const qreal ratio = OGLPanel_safe1->devicePixelRatioF();
+    Preview.Draw(scan, ScanVersion, qRound(OGLPanel_safe1->width() * ratio),
+                 qRound(OGLPanel_safe1->height() * ratio));
+    // Let the window's other handlers run: input, generating, saving.
+    QApplication::processEvents();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        DecimalSeparator = platform::DecimalSeparator();
+    QMainWindow::changeEvent(event);
+}

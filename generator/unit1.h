@@ -1,0 +1,44 @@
+#pragma once
+// The generator window "Generator Przebiegów": a tab per arm with its grid and "Generuj", the
+// polar preview of the tab in front, and "Plik" > "Zapisz" for the directive file.
+
+#include "generator/previewdraw.h"
+#include "generator/scan.h"
+#include "platform/savedialog.h"
+#include "ui_unit1.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class TForm1 : public QMainWindow, public Ui::Form1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // The light arm's scan ("Światło", saved under "[Sun]") and the sensor arm's ("Sensor").
+    TLicz SunScan;
+    TLicz SensorScan;
+
+    platform::TSaveDialog SaveDialog1{this};
+
+    // The decimal separator of the numbers typed into the edits and written to the file.
+    char DecimalSeparator;
+
+    void ComboBox1Change(QObject* Sender);
+    void ComboBox2Change(QObject* Sender);
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Zapisz1Click(QObject* Sender);
+    void OGLPanel_safe1UstawienieRC(QObject* Sender);
+    void OGLPanel_safe1Odrysowanie(QObject* Sender);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    TScanTexts Texts(const std::array<QLineEdit*, 6>& edits) const;
+
+    TPreview Preview;
+    std::uint64_t ScanVersion = 0;  // counts the scans replaced, for the preview
+};

@@ -1,0 +1,387 @@
+// The generator window, driven as a user drives it: real window, real OpenGL, real input.
+
+#include "generator/directive.h"
+#include "generator/unit1.h"
+#include "platform/appshell.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Runs `handle` on the next modal window of type T (message box, file dialog) once it is open.
+template <class T>
+void WhenModal(std::function<void(T*)> handle)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
+        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()); modal && modal->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            handle(modal);
+        }
+    });
+    poll->start();
+}
+
+struct ErrorBox {
+    QString text, caption;
+    bool seen = false;
+};
+
+// Answers the next error box with OK, remembering what it said.
+void AnswerErrorBox(ErrorBox& box)
+{
+    WhenModal<QMessageBox>([&box](QMessageBox* message) {
+        box = {message->text(), message->windowTitle(), true};
+        EXPECT_EQ(message->icon(), QMessageBox::Critical);
+        QTest::keyClick(message, Qt::Key_Return);
+    });
+}
+
+class GeneratorWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>();
+        // Count the frames the preview draws, so that tests can wait for the next ones.
+        auto draw = form->OGLPanel_safe1->Odrysowanie;
+        form->OGLPanel_safe1->Odrysowanie = [this, draw](QObject* sender) {
+            ++frames;
+            draw(sender);
+        };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        WaitFrames(2);
+    }
+    void TearDown() override { form.reset(); }
+
+    void WaitFrames(int count)
+    {
+        const int until = frames + count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= until; }, 10000)) << "no frames";
+    }
+
+    void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    void ChooseTab(int index)
+    {
+        QTabBar* bar = form->PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(form->PageControl1->currentIndex(), index);
+    }
+
+    void ChooseMode(QComboBox* combo, int index)
+    {
+        combo->setFocus();
+        QTest::keyClick(combo, index == 0 ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_EQ(combo->currentIndex(), index);
+    }
+
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // "Plik" > "Zapisz" with the mouse.
+    void ChooseSave()
+    {
+        QMenuBar* bar = form->MainMenu1;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Plik1->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Plik1->isVisible(); }));
+        QTest::mouseClick(form->Plik1, Qt::LeftButton, {}, form->Plik1->actionGeometry(form->Zapisz1).center());
+    }
+
+    // The preview as it is on the screen.
+    QImage Preview()
+    {
+        WaitFrames(2);
+        const QPoint at = form->OGLPanel_safe1->mapTo(form.get(), QPoint(0, 0));
+        return form->screen()
+            ->grabWindow(form->winId(), at.x(), at.y(), form->OGLPanel_safe1->width(),
+                         form->OGLPanel_safe1->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    static int CountPixels(const QImage& image, QRgb colour)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == colour;
+        return count;
+    }
+
+    std::unique_ptr<TForm1> form;
+    int frames = 0;
+};
+
+TEST_F(GeneratorWindow, StartsAsDesigned)
+{
+    EXPECT_EQ(form->windowTitle(), "Generator Przebiegów");
+    EXPECT_EQ(form->centralWidget()->size(), QSize(404, 576));
+    EXPECT_EQ(form->Panel1->height(), 189);
+    EXPECT_EQ(form->OGLPanel_safe1->geometry(), QRect(0, 189, 404, 387));
+    EXPECT_EQ(form->font().family(), "Courier New");
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->PageControl1->tabText(0), "Światło");
+    EXPECT_EQ(form->PageControl1->tabText(1), "Sensor");
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    for (QComboBox* combo : {form->ComboBox1, form->ComboBox2}) {
+        EXPECT_EQ(combo->currentText(), "Klasyczny");
+        EXPECT_EQ(combo->itemText(1), "Losowy");
+    }
+    const QStringList starting{"20", "-80", "80", "10", "0", "180"};
+    const std::array<QLineEdit*, 6> light{form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
+    const std::array<QLineEdit*, 6> sensor{form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(light[i]->text(), starting[i]);
+        EXPECT_EQ(sensor[i]->text(), starting[i]);
+    }
+    EXPECT_TRUE(form->GroupBox4->isVisible());
+    EXPECT_FALSE(form->GroupBox3->isVisible());
+    EXPECT_EQ(form->Plik1->title(), "Plik");
+    EXPECT_EQ(form->Zapisz1->text(), "Zapisz");
+    EXPECT_TRUE(form->SunScan.empty() && form->SensorScan.empty());
+}
+
+TEST_F(GeneratorWindow, GeneratesTheScanOfTheTabInFront)
+{
+    Type(form->Edit9, "3");
+    Click(form->Button2);
+    EXPECT_EQ(form->SunScan.size(), 30u);
+    EXPECT_TRUE(form->SensorScan.empty());
+
+    ChooseTab(1);
+    Click(form->Button1);
+    EXPECT_EQ(form->SensorScan.size(), 200u);
+    EXPECT_EQ(form->SunScan.size(), 30u);
+}
+
+TEST_F(GeneratorWindow, RandomModeChangesNothing)
+{
+    ChooseMode(form->ComboBox1, 1);
+    EXPECT_TRUE(form->GroupBox3->isVisible());
+    EXPECT_FALSE(form->GroupBox4->isVisible());
+    EXPECT_EQ(form->Edit8->text(), "200");
+    Click(form->Button2);
+    EXPECT_TRUE(form->SunScan.empty());
+
+    // The other tab keeps its own mode.
+    ChooseTab(1);
+    Click(form->Button1);
+    EXPECT_EQ(form->SensorScan.size(), 200u);
+
+    ChooseTab(0);
+    ChooseMode(form->ComboBox1, 0);
+    EXPECT_TRUE(form->GroupBox4->isVisible());
+    EXPECT_EQ(form->Edit9->text(), "20");
+}
+
+TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
+{
+    Click(form->Button2);
+    ASSERT_EQ(form->SunScan.size(), 200u);
+    Type(form->Edit9, "5");
+    Type(form->Edit12, " 1x ");
+    ErrorBox box;
+    AnswerErrorBox(box);
+    Click(form->Button2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "' 1x ' is not a valid floating point value.");
+    EXPECT_EQ(box.caption, "Trasownik");
+    EXPECT_EQ(form->SunScan.size(), 200u);
+    WaitFrames(3);  // the preview goes on
+
+    Type(form->Edit12, "0");
+    AnswerErrorBox(box = {});
+    Click(form->Button2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "'Liczba poziomych' must be at least 1 and below 2147483648.");
+    EXPECT_EQ(form->SunScan.size(), 200u);
+}
+
+TEST_F(GeneratorWindow, SeparatorFollowsTheLocale)
+{
+    const QByteArray before = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "pl_PL.UTF-8");
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(form.get(), &change);
+    Type(form->Edit10, "-12,5");
+    Click(form->Button2);
+    EXPECT_EQ(form->SunScan.size(), 200u);
+    EXPECT_EQ(form->DecimalSeparator, ',');
+
+    qputenv("LC_ALL", "C.UTF-8");
+    QApplication::sendEvent(form.get(), &change);
+    EXPECT_EQ(form->DecimalSeparator, '.');
+    if (before.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", before);
+}
+
+class SavingWindow : public GeneratorWindow {
+protected:
+    void SetUp() override
+    {
+        GeneratorWindow::SetUp();
+        char pattern[] = "/tmp/generator-XXXXXX";
+        folder = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        GeneratorWindow::TearDown();
+        fs::remove_all(folder);
+    }
+
+    // Answers the save dialog by typing a name and pressing Enter; remembers the name offered.
+    void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
+    {
+        WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            if (offered)
+                *offered = dialog->selectedFiles().value(0);
+            // Set rather than typed: a completion list popping up would take the Enter.
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+
+    fs::path folder;
+};
+
+TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
+{
+    Click(form->Button2);
+    ChooseTab(1);
+    Type(form->Edit2, "7");
+    Click(form->Button1);
+
+    AnswerSaveDialog(QString::fromStdString(folder / "schemat"));
+    ChooseSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "schemat.dyr"); }));
+    EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
+              DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
+
+    // The next time the same path is offered, and an existing file is replaced without asking.
+    Type(form->Edit2, "2");
+    Click(form->Button1);
+    QString offered;
+    AnswerSaveDialog(QString::fromStdString(folder / "schemat.dyr"), &offered);
+    ChooseSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(folder / "schemat.dyr").size() < 10000; }));
+    EXPECT_EQ(offered, QString::fromStdString(folder / "schemat.dyr"));
+    EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
+              DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
+}
+
+TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
+{
+    Click(form->Button2);
+    ChooseSave();
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(SavingWindow, WriteErrorIsShown)
+{
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    // A file on a full disk: a link to /dev/full.
+    fs::create_symlink("/dev/full", folder / "full.dyr");
+    ErrorBox box;
+    AnswerSaveDialog(QString::fromStdString(folder / "full.dyr"));
+    AnswerErrorBox(box);  // comes once the dialog is closed
+    ChooseSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
+    EXPECT_EQ(box.text, "Stream write error.");
+    EXPECT_EQ(box.caption, "Trasownik");
+    EXPECT_EQ(form->SunScan.size(), 200u);
+}
+
+TEST_F(GeneratorWindow, PreviewPicture)
+{
+    const QRgb white = qRgb(255, 255, 255), disc = qRgb(242, 242, 255), black = qRgb(0, 0, 0);
+    QImage image = Preview();
+    const QPoint centre(image.width() / 2, image.height() / 2);
+    EXPECT_EQ(image.pixel(2, 2), white);
+    EXPECT_EQ(image.pixel(centre + QPoint(40, -40)), disc);
+    // The mark runs from the centre straight down.
+    const QColor mark = image.pixelColor(centre + QPoint(0, 60));
+    EXPECT_NEAR(mark.red(), 128, 2);
+    EXPECT_NEAR(mark.green(), 51, 2);
+    EXPECT_EQ(CountPixels(image, black), 0);
+
+    Click(form->Button2);
+    image = Preview();
+    const int points = CountPixels(image, black);
+    EXPECT_GT(points, 200);
+    // Turn 0 with tilt 80 lies straight up, 80/90 of the radius from the centre.
+    const int radius = qRound(image.height() / 2 / 1.0355 * 80 / 90);
+    EXPECT_EQ(image.pixel(centre - QPoint(0, radius)), black);
+
+    // The sensor tab's scan is still empty: the disc and the mark alone.
+    ChooseTab(1);
+    EXPECT_EQ(CountPixels(Preview(), black), 0);
+    ChooseTab(0);
+    EXPECT_EQ(CountPixels(Preview(), black), points);
+}
+
+TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
+{
+    Click(form->Button2);
+    form->resize(form->width(), form->height() - form->OGLPanel_safe1->height());
+    WaitFrames(5);
+    EXPECT_EQ(form->OGLPanel_safe1->height(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    form->resize(404, form->height() + 200);
+    WaitFrames(3);
+    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))  // listing the tests needs no display
+        return RUN_ALL_TESTS();
+    // The error box's caption is made from the program's name.
+    static char program[] = "/cdrom/Software/Trasownik.exe";
+    static char* args[] = {program, nullptr};
+    static int count = 1;
+    platform::TApplication application(count, args, /*maskFloatingPoint=*/true);
+    return RUN_ALL_TESTS();
+}
