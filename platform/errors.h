@@ -37,7 +37,7 @@ public:
 };
 
 // An error's message as the error display shows it: a full stop is appended when the last
-// character sorts after "." (so "Out of memory" gets one, "Done." and "Why?" do not).
+// character sorts after "." (so "Out of memory" gets one, "Done." and "Stop!" do not).
 std::string DisplayText(const std::string& message);
 
 }  // namespace platform
