@@ -372,16 +372,3 @@ TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))  // listing the tests needs no display
-        return RUN_ALL_TESTS();
-    // The error box's caption is made from the program's name.
-    static char program[] = "/cdrom/Software/Trasownik.exe";
-    static char* args[] = {program, nullptr};
-    static int count = 1;
-    platform::TApplication application(count, args, /*maskFloatingPoint=*/true);
-    return RUN_ALL_TESTS();
-}

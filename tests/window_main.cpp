@@ -1,5 +1,5 @@
-// One application object for all window tests. Its program path is fixed so that the error
-// box's caption is known: "Glpanel_tests".
+// The main program of a window test suite: one application object for all its tests. The
+// program path is set by the suite (WINDOW_TEST_PROGRAM) so that the error box's caption is known.
 
 #include "platform/appshell.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    static char programPath[] = "/media/cdrom/Software/GLPANEL_TESTS.bin";
+    static char programPath[] = WINDOW_TEST_PROGRAM;
     static char* appArgv[] = {programPath, nullptr};
     static int appArgc = 1;
     platform::TApplication app(appArgc, appArgv, /*maskFloatingPoint=*/true);
