@@ -359,6 +359,24 @@ TEST_F(GeneratorWindow, PreviewPicture)
     EXPECT_EQ(CountPixels(Preview(), black), points);
 }
 
+TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
+{
+    const QRect group = form->GroupBox4->geometry(), button = form->Button2->geometry();
+    const int gap = form->TabSheet1->width() - button.right();
+    form->resize(form->width() + 100, form->height() + 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->centralWidget()->width() == 504; }));
+    EXPECT_EQ(form->GroupBox4->geometry(), group.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(form->Button2->geometry(), button.translated(100, 0));
+    EXPECT_EQ(form->TabSheet1->width() - form->Button2->geometry().right(), gap);
+    EXPECT_EQ(form->Panel1->height(), 189);
+    EXPECT_EQ(form->OGLPanel_safe1->geometry(), QRect(0, 189, 504, 437));
+
+    // The other tab's controls follow too.
+    ChooseTab(1);
+    EXPECT_EQ(form->GroupBox1->width(), group.width() + 100);
+    EXPECT_EQ(form->Button1->x(), button.x() + 100);
+}
+
 TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
 {
     Click(form->Button2);
