@@ -37,6 +37,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(11);
     setFont(font);
+    // Group captions sit on the frame line, with the controls placed below it.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
     // The client area below the menu bar is 404 x 576.
     resize(404, 576 + MainMenu1->sizeHint().height());
     move(193, 111);
