@@ -9,17 +9,15 @@ trap 'rm -rf "$work"' EXIT
 grid=(1000 -90 90 1000 0 360)
 
 best() {  # best wall time in seconds of five runs of the command
-  local best=999 t0 t1 t
+  local t0 t1
   for _ in 1 2 3 4 5; do
-    t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
-    best=$(echo "if ($t < $best) $t else $best" | bc -l)
-  done
-  echo "$best"
+    t0=$(date +%s%N); "$@" >/dev/null; t1=$(date +%s%N)
+    echo $((t1 - t0))
+  done | sort -n | head -n 1 | awk '{ printf "%.4f", $1 / 1e9 }'
 }
 
 generator=$(best "$build/generator/Trasownik" --light "${grid[@]}" --sensor "${grid[@]}" --output "$work/a.dyr")
 reference=$(best "$build/bench/fwrite_reference" "$work/a.dyr" "$work/b.dyr")
 cmp "$work/a.dyr" "$work/b.dyr"
-printf 'bytes: %s\nTrasownik: %.3f s\nfwrite program: %.3f s\nratio: %.2f\n' \
-  "$(stat -c %s "$work/a.dyr")" "$generator" "$reference" "$(echo "$generator / $reference" | bc -l)"
+awk -v g="$generator" -v r="$reference" -v bytes="$(stat -c %s "$work/a.dyr")" 'BEGIN {
+  printf "bytes: %s\nTrasownik: %.3f s\nfwrite program: %.3f s\nratio: %.2f\n", bytes, g, r, g / r }'

@@ -86,15 +86,17 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
         GenerateScan(SunScan, options.light, separator);
         GenerateScan(SensorScan, options.sensor, separator);
         if (options.output == "-") {
-            const std::string text = DirectiveText(SunScan, SensorScan, separator);
-            if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-                std::fflush(stdout) != 0)
+            WriteDirective(SunScan, SensorScan, separator, [](std::string_view piece) {
+                if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                    throw platform::EWriteError("Stream write error");
+            });
+            if (std::fflush(stdout) != 0)
                 throw platform::EWriteError("Stream write error");
         } else {
             SaveDirectiveFile(options.output, SunScan, SensorScan, separator);
         }
-    } catch (const platform::Exception& error) {
-        err << "Trasownik: " << platform::DisplayText(error.what()) << '\n';
+    } catch (const std::exception& error) {
+        err << "Trasownik: " << platform::DisplayText(platform::ErrorMessage(error)) << '\n';
         return 1;
     }
     return 0;

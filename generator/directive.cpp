@@ -1,40 +1,91 @@
 #include "generator/directive.h"
 
 #include "generator/numbertext.h"
-#include "platform/savefile.h"
+
+#include <array>
 
 namespace {
 
-void AppendSection(std::string& text, const char* header, const TLicz& scan, char separator)
-{
-    text += header;
-    text += "\r\n";
-    char line[2 * NumberTextCapacity + 3];
-    for (const TScanStep& step : scan) {
-        char* p = line;
+constexpr size_t PieceSize = 64 * 1024;
+constexpr size_t LongestLine = 2 * NumberTextCapacity + 3;
+
+class TPieces {
+public:
+    explicit TPieces(const platform::TWriteFunction& write) : write(write) {}
+
+    void Line(std::string_view text)
+    {
+        Room();
+        text.copy(buffer.data() + used, text.size());
+        used += text.size();
+        Append("\r\n");
+    }
+
+    void Step(const TScanStep& step, char separator)
+    {
+        Room();
+        char* p = buffer.data() + used;
+        char* const start = p;
         p += FormatNumber(step.Vertical, separator, p);
         *p++ = ' ';
         p += FormatNumber(step.Horizontal, separator, p);
         *p++ = '\r';
         *p++ = '\n';
-        text.append(line, p);
+        used += static_cast<size_t>(p - start);
     }
-}
+
+    void Flush()
+    {
+        if (used > 0)
+            write({buffer.data(), used});
+        used = 0;
+    }
+
+private:
+    void Append(std::string_view text)
+    {
+        text.copy(buffer.data() + used, text.size());
+        used += text.size();
+    }
+    void Room()
+    {
+        if (used > PieceSize)
+            Flush();
+    }
+
+    const platform::TWriteFunction& write;
+    std::array<char, PieceSize + LongestLine> buffer;
+    size_t used = 0;
+};
 
 }  // namespace
+
+void WriteDirective(const TLicz& SunScan, const TLicz& SensorScan, char Separator,
+                    const platform::TWriteFunction& write)
+{
+    TPieces pieces(write);
+    pieces.Line("[Sun]");
+    for (const TScanStep& step : SunScan)
+        pieces.Step(step, Separator);
+    pieces.Line("[Sensor]");
+    for (const TScanStep& step : SensorScan)
+        pieces.Step(step, Separator);
+    pieces.Flush();
+}
 
 std::string DirectiveText(const TLicz& SunScan, const TLicz& SensorScan, char Separator)
 {
     std::string text;
     // Typical lines are 25 bytes ("0,046783626 0,000000000" and CR LF).
     text.reserve((SunScan.size() + SensorScan.size()) * 26 + 32);
-    AppendSection(text, "[Sun]", SunScan, Separator);
-    AppendSection(text, "[Sensor]", SensorScan, Separator);
+    WriteDirective(SunScan, SensorScan, Separator, [&](std::string_view piece) { text += piece; });
     return text;
 }
 
 void SaveDirectiveFile(const std::string& path, const TLicz& SunScan, const TLicz& SensorScan,
                        char Separator)
 {
-    platform::SaveToFile(path, DirectiveText(SunScan, SensorScan, Separator));
+    platform::SaveToFile(path, [&](const platform::TWriteFunction& write) {
+        WriteDirective(SunScan, SensorScan, Separator, write);
+    });
 }

@@ -21,10 +21,11 @@ float Single(double value)
 
 std::uint64_t ScanLength(float VerticalCount, float HorizontalCount)
 {
+    // Counts are 32-bit floats: the largest below 2^31 is 2147483520.
     if (!(HorizontalCount >= 1.0f && HorizontalCount < CountLimit))
-        throw platform::Exception("'Liczba poziomych' must be at least 1 and below 2147483648");
+        throw platform::Exception("'Liczba poziomych' must be from 1 to 2147483520");
     if (std::isnan(VerticalCount) || VerticalCount >= CountLimit)
-        throw platform::Exception("'Liczba pionowych' must be below 2147483648");
+        throw platform::Exception("'Liczba pionowych' must be at most 2147483520");
     const auto countH = static_cast<std::uint64_t>(HorizontalCount);
     // A count of 1 or less makes no tilt steps: each pass is the single position it starts at.
     const std::uint64_t countV = VerticalCount >= 2.0f ? static_cast<std::uint64_t>(VerticalCount) : 1;

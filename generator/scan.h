@@ -16,7 +16,8 @@ struct TScanStep {
 using TLicz = std::vector<TScanStep>;
 
 // The number of steps that BuildScan makes for these counts. Raises platform::Exception for a
-// horizontal count below 1, and for counts that are not numbers or reach 2^31.
+// horizontal count below 1, and for counts that are not numbers or reach 2^31 (a tilt count of
+// 1 or less, minus infinity included, makes no tilt steps).
 std::uint64_t ScanLength(float VerticalCount, float HorizontalCount);
 
 // Replaces Scan with the serpentine over the grid: runs of VerticalCount - 1 tilt steps, up and

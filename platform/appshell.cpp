@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ void ShowErrorBox(const QString& caption, const QString& text)
 
 QString ErrorText(const std::exception& error)
 {
-    return QString::fromLocal8Bit(DisplayText(error.what()));
+    return QString::fromLocal8Bit(DisplayText(ErrorMessage(error)));
 }
 
 // Mask before the application object exists: the QApplication base is constructed from the
@@ -63,7 +65,7 @@ void ShowException(const std::exception& error)
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         ShowErrorBox(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorText(error));
     } else {
-        std::fprintf(stderr, "%s\n", DisplayText(error.what()).c_str());
+        std::fprintf(stderr, "%s\n", DisplayText(ErrorMessage(error)).c_str());
     }
 }
 
@@ -71,6 +73,10 @@ TApplication::TApplication(int& argc, char** argv, bool maskFloatingPoint)
     : QApplication(MaskFirst(argc, maskFloatingPoint), argv),
       m_title(ApplicationTitle(argc > 0 && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString()))
 {
+    // The toolkit's own dialogs and buttons speak the user's language, as the desktop's do.
+    if (m_translator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_translator);
 }
 
 TApplication::~TApplication() = default;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 #include <deque>
 #include <exception>
@@ -79,6 +80,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    QTranslator m_translator;
     QString m_title;
     bool m_showing = false;
     QString m_current;

@@ -36,6 +36,10 @@ public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 
+// The message of any error a handler may raise; the run-time's own failure to allocate reads
+// "Out of memory", like the program's.
+std::string ErrorMessage(const std::exception& error);
+
 // An error's message as the error display shows it: a full stop is appended when the last
 // character sorts after "." (so "Out of memory" gets one, "Done." and "Stop!" do not).
 std::string DisplayText(const std::string& message);

@@ -10,47 +10,96 @@
 namespace platform {
 namespace {
 
-// The value of "Key:  N kB" in a /proc file, in bytes; 0 when absent.
-std::uint64_t ProcValue(const char* file, const std::string& key)
+constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
+
+// The value after "key" on a line of a "key value [unit]" file, times `scale`; 0 when absent.
+std::uint64_t KeyedValue(const std::string& file, const std::string& key, std::uint64_t scale)
 {
     std::ifstream in(file);
-    std::string name;
+    std::string name, rest;
     std::uint64_t value = 0;
-    std::string unit;
     while (in >> name >> value) {
-        std::getline(in, unit);
+        std::getline(in, rest);
         if (name == key)
-            return value * 1024;
+            return value * scale;
     }
     return 0;
 }
 
-std::uint64_t ReadNumberFile(const char* file, std::uint64_t fallback)
+// A control-group file holding one number; "max", or a figure too large to be a real limit,
+// reads as Unlimited.
+std::uint64_t GroupNumber(const std::string& file)
 {
     std::ifstream in(file);
     std::uint64_t value;
-    return (in >> value) ? value : fallback;
+    return (in >> value) && value < (std::uint64_t(1) << 62) ? value : Unlimited;
+}
+
+// How the memory controller of one cgroup version names its files.
+struct TGroupFiles {
+    const char* folder;  // where the controller's hierarchy is mounted
+    const char* limit;
+    const char* usage;
+    const char* cache;   // reclaimable file cache, a key of memory.stat
+};
+constexpr TGroupFiles Version2{"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file"};
+constexpr TGroupFiles Version1{"/sys/fs/cgroup/memory", "memory.limit_in_bytes",
+                               "memory.usage_in_bytes", "total_inactive_file"};
+
+// The room left under the limits of the group at `path` and of every group above it.
+std::uint64_t GroupRoom(const TGroupFiles& files, std::string path)
+{
+    std::uint64_t room = Unlimited;
+    for (;;) {
+        const std::string folder = files.folder + (path == "/" ? std::string() : path) + "/";
+        const std::uint64_t limit = GroupNumber(folder + files.limit);
+        if (limit != Unlimited) {
+            std::uint64_t used = GroupNumber(folder + files.usage);
+            used = used == Unlimited ? 0 : used;
+            used -= std::min(used, KeyedValue(folder + "memory.stat", files.cache, 1));
+            room = std::min(room, limit > used ? limit - used : 0);
+        }
+        if (path.empty() || path == "/")
+            return room;
+        path.erase(path.rfind('/'));
+        if (path.empty())
+            path = "/";
+    }
+}
+
+// The room left under the memory limits of the process's control groups (version 2, or the
+// memory controller of version 1).
+std::uint64_t ControlGroupRoom()
+{
+    std::ifstream self("/proc/self/cgroup");
+    std::uint64_t room = Unlimited;
+    std::string line;
+    while (std::getline(self, line)) {
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (line.rfind("0::", 0) == 0)
+            room = std::min(room, GroupRoom(Version2, path));
+        else if (controllers == "memory")
+            room = std::min(room, GroupRoom(Version1, path));
+    }
+    return room;
 }
 
 }  // namespace
 
 std::uint64_t AvailableMemory()
 {
-    constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t room = ProcValue("/proc/meminfo", "MemAvailable:");
+    std::uint64_t room = KeyedValue("/proc/meminfo", "MemAvailable:", 1024);
     if (room == 0)
-        room = unlimited;
-
-    // cgroup v2: memory.max is "max" when unlimited, which fails to read as a number.
-    const std::uint64_t groupMax = ReadNumberFile("/sys/fs/cgroup/memory.max", unlimited);
-    if (groupMax != unlimited) {
-        const std::uint64_t used = ReadNumberFile("/sys/fs/cgroup/memory.current", 0);
-        room = std::min(room, groupMax > used ? groupMax - used : 0);
-    }
+        room = Unlimited;
+    room = std::min(room, ControlGroupRoom());
 
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const std::uint64_t mapped = ProcValue("/proc/self/status", "VmSize:");
+        const std::uint64_t mapped = KeyedValue("/proc/self/status", "VmSize:", 1024);
         room = std::min<std::uint64_t>(room, limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0);
     }
     return room;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +39,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs Trasownik with the arguments in the given locale, without a display.
-    Result Run(const std::string& locale, const std::vector<std::string>& args)
+    // Runs Trasownik with the arguments in the given locale, without a display, and with at
+    // most `memory` bytes of address space when given.
+    Result Run(const std::string& locale, const std::vector<std::string>& args, rlim_t memory = 0)
     {
         const fs::path out = folder / ".stdout", err = folder / ".stderr";
         const pid_t child = fork();
         if (child == 0) {
+            if (memory) {
+                const rlimit limit{memory, memory};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
             for (const std::string& arg : args)
                 argv.push_back(const_cast<char*>(arg.c_str()));
@@ -124,7 +130,7 @@ TEST_F(CommandLine, ErrorsLeaveFilesAlone)
         {"unreadable sensor text", Args(grid, {"20", "-80", "80", "dziesięć", "0", "180"}, existing),
          1, "Trasownik: 'dziesięć' is not a valid floating point value.\n"},
         {"refused count", Args(grid, {"20", "-80", "80", "0,5", "0", "180"}, existing), 1,
-         "Trasownik: 'Liczba poziomych' must be at least 1 and below 2147483648.\n"},
+         "Trasownik: 'Liczba poziomych' must be from 1 to 2147483520.\n"},
         {"scan beyond memory", Args(grid, {"2e9", "0", "1", "2e9", "0", "1"}, existing), 1,
          "Trasownik: Out of memory.\n"},
         {"missing folder", Args(grid, grid, folder / "no" / "a.dyr"), 1, nullptr},
@@ -143,6 +149,20 @@ TEST_F(CommandLine, ErrorsLeaveFilesAlone)
     }
     EXPECT_FALSE(fs::exists(folder / "no"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
+#endif
+    // 8 * 10^7 steps need 640 MB: more than the 512 MB the process may map.
+    const Result result =
+        Run("C.UTF-8", Args({"8000", "-80", "80", "10000", "0", "180"}, grid, folder / "a.dyr"),
+            512u << 20);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Trasownik: Out of memory.\n");
+    EXPECT_FALSE(fs::exists(folder / "a.dyr"));
 }
 
 TEST_F(CommandLine, WriteFailureOnStandardOutput)

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,6 +110,8 @@ TEST_F(SaveToFileTest, ReadOnlyFileOrFolderIsLeftAlone)
     Write(folder / "locked.dyr", "old");
     fs::create_directory(folder / "sealed");
     Write(folder / "sealed" / "a.dyr", "old");
+    Write(folder / "sealed" / "open.dyr", "old");
+    fs::permissions(folder / "sealed" / "open.dyr", static_cast<fs::perms>(0666));
     fs::permissions(folder / "locked.dyr", static_cast<fs::perms>(0444));
     fs::permissions(folder / "sealed", static_cast<fs::perms>(0555));
     fs::permissions(folder, static_cast<fs::perms>(0777));
@@ -133,6 +137,23 @@ TEST_F(SaveToFileTest, ReadOnlyFileOrFolderIsLeftAlone)
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+    // A file the user may write, in a folder that takes no new files, is written in place.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        try {
+            platform::SaveToFile(folder / "sealed" / "open.dyr", "new");
+            _exit(0);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(folder / "sealed" / "open.dyr"), "new");
+
     fs::permissions(folder / "sealed", fs::perms::all);
     EXPECT_EQ(Read(folder / "locked.dyr"), "old");
     EXPECT_EQ(Read(folder / "sealed" / "a.dyr"), "old");
@@ -143,6 +164,41 @@ TEST_F(SaveToFileTest, ReadOnlyFileOrFolderIsLeftAlone)
 TEST_F(SaveToFileTest, WriteErrorOnAFullDevice)
 {
     EXPECT_THROW(platform::SaveToFile("/dev/full", "text"), platform::EWriteError);
+}
+
+TEST_F(SaveToFileTest, FailuresWhileWritingKeepTheOldFile)
+{
+    Write(folder / "a.dyr", "old text");
+    // The content itself fails half-way.
+    EXPECT_THROW(platform::SaveToFile(folder / "a.dyr",
+                                      [](const platform::TWriteFunction& write) {
+                                          write("half");
+                                          throw platform::EOutOfMemory();
+                                      }),
+                 platform::EOutOfMemory);
+    EXPECT_EQ(Read(folder / "a.dyr"), "old text");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
+
+    // The file may not grow beyond 64 KiB (a limit any user can set, unlike a full disk).
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            platform::SaveToFile(folder / "a.dyr", std::string(3 << 20, 'x'));
+        } catch (const platform::EWriteError& error) {
+            _exit(std::string(error.what()) == "Stream write error" ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read(folder / "a.dyr"), "old text");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
 }
 
 TEST_F(SaveToFileTest, FullDiskKeepsTheOldFile)

@@ -32,17 +32,23 @@ std::string ReadFile(const fs::path& path)
     return content.str();
 }
 
-// Runs `handle` on the next modal window of type T (message box, file dialog) once it is open.
+// Runs `handle` on the next modal window of type T (message box, file dialog) once it is open;
+// gives up after ten seconds.
 template <class T>
 void WhenModal(std::function<void(T*)> handle)
 {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()); modal && modal->isVisible()) {
+    QObject::connect(poll, &QTimer::timeout, [poll, handle, tries = 0]() mutable {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        const bool open = modal && modal->isVisible();
+        if (open || ++tries == 1000) {
             poll->stop();
             poll->deleteLater();
-            handle(modal);
+            if (open)
+                handle(modal);
+            else
+                ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
         }
     });
     poll->start();
@@ -149,6 +155,7 @@ TEST_F(GeneratorWindow, StartsAsDesigned)
     EXPECT_EQ(form->windowTitle(), "Generator Przebiegów");
     EXPECT_EQ(form->centralWidget()->size(), QSize(404, 576));
     EXPECT_EQ(form->Panel1->height(), 189);
+    EXPECT_EQ(form->PageControl1->geometry(), QRect(1, 1, 402, 187));  // inside Panel1's border
     EXPECT_EQ(form->OGLPanel_safe1->geometry(), QRect(0, 189, 404, 387));
     EXPECT_EQ(form->font().family(), "Courier New");
     EXPECT_EQ(form->font().pixelSize(), 11);
@@ -225,7 +232,7 @@ TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
     AnswerErrorBox(box = {});
     Click(form->Button2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
-    EXPECT_EQ(box.text, "'Liczba poziomych' must be at least 1 and below 2147483648.");
+    EXPECT_EQ(box.text, "'Liczba poziomych' must be from 1 to 2147483520.");
     EXPECT_EQ(form->SunScan.size(), 200u);
 }
 

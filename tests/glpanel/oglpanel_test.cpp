@@ -239,15 +239,20 @@ TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint
     const QColor panelColour = form.panel->palette().color(QPalette::Window);
     EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, QPoint(6, 6)), panelColour); }))
         << Describe(ScreenPixel(form.panel, QPoint(6, 6)));
-    const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
-    const QPoint global = form.panel->mapToGlobal(centre - QPoint(40, 8));
-    const QImage band =
-        form.panel->screen()->grabWindow(0, global.x(), global.y(), 80, 16).toImage();
-    int dark = 0;
-    for (int y = 0; y < band.height(); ++y)
-        for (int x = 0; x < band.width(); ++x)
-            dark += band.pixelColor(x, y).lightness() < 100;
-    EXPECT_GT(dark, 10) << "no caption drawn";
+    // The caption's dark pixels in a band around the middle (the first look may have been put
+    // there before the panel had its final size, so wait for the current one).
+    const auto captionPixels = [&] {
+        const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
+        const QPoint global = form.panel->mapToGlobal(centre - QPoint(40, 8));
+        const QImage band =
+            form.panel->screen()->grabWindow(0, global.x(), global.y(), 80, 16).toImage();
+        int dark = 0;
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < band.width(); ++x)
+                dark += band.pixelColor(x, y).lightness() < 100;
+        return dark;
+    };
+    EXPECT_TRUE(WaitFor([&] { return captionPixels() > 10; })) << "no caption drawn";
 
     // No self-invalidation: the ordinary paints stop.
     QTest::qWait(200);
