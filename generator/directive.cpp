@@ -7,7 +7,7 @@
 namespace {
 
 constexpr size_t PieceSize = 64 * 1024;
-constexpr size_t LongestLine = 2 * NumberTextCapacity + 3;
+constexpr size_t LongestLine = 2 * NumberTextCapacity + 3;  // also longer than "[Sensor]"
 
 class TPieces {
 public:
@@ -16,9 +16,8 @@ public:
     void Line(std::string_view text)
     {
         Room();
-        text.copy(buffer.data() + used, text.size());
-        used += text.size();
-        Append("\r\n");
+        used += text.copy(buffer.data() + used, text.size());
+        used += std::string_view("\r\n").copy(buffer.data() + used, 2);
     }
 
     void Step(const TScanStep& step, char separator)
@@ -42,11 +41,7 @@ public:
     }
 
 private:
-    void Append(std::string_view text)
-    {
-        text.copy(buffer.data() + used, text.size());
-        used += text.size();
-    }
+    // Hands the buffer over once it is full; a line always fits after it.
     void Room()
     {
         if (used > PieceSize)
