@@ -42,29 +42,33 @@ long double ReadNumber(std::string_view Text, char Separator)
     std::string normal;
     normal.reserve(s.size() + 4);
     size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        normal += s[i++];
+    auto sign = [&] {
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            normal += s[i++];
+    };
+    // Copies a run of digits; tells whether there was one.
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < s.size() && IsDigit(s[i]))
+            normal += s[i++];
+        return i != start;
+    };
+    sign();
     normal += '0';  // "." reads as 0, ".5" as 0.5
-    const size_t mantissaStart = i;
-    while (i < s.size() && IsDigit(s[i]))
-        normal += s[i++];
+    bool mantissa = digits();
     if (i < s.size() && s[i] == Separator) {
         ++i;
         normal += '.';
-        while (i < s.size() && IsDigit(s[i]))
-            normal += s[i++];
+        digits();
+        mantissa = true;
     }
-    if (i == mantissaStart)
+    if (!mantissa)
         NotANumber(Text);
     if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
         ++i;
         normal += 'e';
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            normal += s[i++];
-        const size_t exponentStart = i;
-        while (i < s.size() && IsDigit(s[i]))
-            normal += s[i++];
-        if (i == exponentStart)
+        sign();
+        if (!digits())
             normal += '0';
     }
     if (i != s.size())

@@ -117,9 +117,8 @@ void TForm1::OGLPanel_safe1UstawienieRC(QObject*)
 void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
 {
     const TLicz& scan = PageControl1->currentIndex() == 0 ? SunScan : SensorScan;
-    const qreal ratio = OGLPanel_safe1->devicePixelRatioF();
-    Preview.Draw(scan, ScanVersion, qRound(OGLPanel_safe1->width() * ratio),
-                 qRound(OGLPanel_safe1->height() * ratio));
+    const QSize client = OGLPanel_safe1->ClientPixels();
+    Preview.Draw(scan, ScanVersion, client.width(), client.height());
     // Let the window's other handlers run: input, generating, saving.
     QApplication::processEvents();
 }

@@ -68,6 +68,9 @@ public:
     // The drawing target. The context is current from the end of the constructor on.
     const TPanelDC& DC() const { return m_dc; }
 
+    // The client area in device pixels: what the viewport of each OpenGL paint covers.
+    QSize ClientPixels() const;
+
     // True until the set-up handler has run once.
     bool FirstPaint() const { return m_firstPaint; }
     // A panel in design mode is an ordinary panel: no OpenGL window, no context, no handlers.
@@ -106,7 +109,6 @@ private:
     bool LeftToOrdinaryPainting() const;
     void OrdinaryPaint();
     void Invalidate();
-    QSize ClientPixels() const;
     QImage PanelLook(const QSize& pixels, qreal ratio) const;
     void DrawPanelLook(QPainter& painter, const QRect& rect) const;
 
