@@ -1,0 +1,24 @@
+#pragma once
+// Paths written the way the CD's tables write them ("Software\Trasownik\Trasownik.exe"), turned
+// into paths of this system.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The system's folder separator.
+inline constexpr char PathDelimiter = '/';
+
+// The path with every backslash turned into the system's separator.
+std::string SystemPath(std::string_view path);
+
+// The folder with one separator appended, unless its last character already is one (the root
+// "/" stays as it is). An empty text stays empty.
+std::string IncludeTrailingPathDelimiter(std::string folder);
+
+// The process's current directory, absolute, as the system reports it; empty when it cannot be
+// read (the folder has been removed).
+std::string CurrentDirectory();
+
+}  // namespace platform
