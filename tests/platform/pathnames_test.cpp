@@ -1,0 +1,51 @@
+// Paths in the CD's tables' form turned into this system's paths.
+
+#include "platform/pathnames.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(PathNames, BackslashesBecomeSeparatorsAndNothingElseChanges)
+{
+    EXPECT_EQ(platform::SystemPath("Software\\Trasownik\\Trasownik.exe"), "Software/Trasownik/Trasownik.exe");
+    EXPECT_EQ(platform::SystemPath("a b\\ż;$(x)\\"), "a b/ż;$(x)/");
+    EXPECT_EQ(platform::SystemPath(""), "");
+}
+
+TEST(PathNames, TrailingSeparatorIsAddedOnlyWhenMissing)
+{
+    const struct {
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"/media/cdrom", "/media/cdrom/"},
+        {"/media/cdrom/", "/media/cdrom/"},
+        {"/", "/"},
+        {"/płyta z odstępami", "/płyta z odstępami/"},
+        {"/a\\", "/a\\/"},  // a backslash is a letter of the name here
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IncludeTrailingPathDelimiter(c.folder), c.expected) << c.folder;
+}
+
+TEST(PathNames, CurrentDirectoryIsTheProcessFolder)
+{
+    char expected[4096];
+    ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
+    EXPECT_EQ(platform::CurrentDirectory(), expected);
+
+    // A folder removed while we stand in it can no longer be read.
+    char gone[] = "/tmp/lumidor-gone-XXXXXX";
+    ASSERT_NE(mkdtemp(gone), nullptr);
+    ASSERT_EQ(chdir(gone), 0);
+    ASSERT_EQ(rmdir(gone), 0);
+    EXPECT_EQ(platform::CurrentDirectory(), "");
+    ASSERT_EQ(chdir(expected), 0);
+}
+
+}  // namespace

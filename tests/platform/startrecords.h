@@ -1,0 +1,94 @@
+#pragma once
+// Reading what the start recorder (start_recorder.cpp) wrote about its starts.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <stdexcept>
+#include <vector>
+
+struct StartRecord {
+    int pid = 0;
+    int parentPid = 0;
+    int session = 0;
+    std::string workingFolder;
+    std::string openFiles;              // beyond standard input, output and error
+    std::vector<std::string> argv;      // argv[0] and the arguments
+};
+
+// The starts recorded so far by the recorder placed at `program`.
+inline std::vector<StartRecord> ReadStarts(const std::string& program)
+{
+    std::vector<StartRecord> records;
+    std::ifstream in(program + ".starts");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        std::string field;
+        while (std::getline(split, field, '\t'))
+            fields.push_back(field);
+        if (fields.size() < 6)
+            continue;
+        StartRecord record;
+        record.pid = std::stoi(fields[0]);
+        record.parentPid = std::stoi(fields[1]);
+        record.session = std::stoi(fields[2]);
+        record.workingFolder = fields[3];
+        record.openFiles = fields[4];
+        record.argv.assign(fields.begin() + 5, fields.end());
+        records.push_back(record);
+    }
+    return records;
+}
+
+// Waits up to `timeout` for at least `count` starts, and returns what is there by then.
+inline std::vector<StartRecord> WaitForStarts(const std::string& program, size_t count,
+                                              std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::vector<StartRecord> records = ReadStarts(program);
+    while (records.size() < count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        records = ReadStarts(program);
+    }
+    return records;
+}
+
+#include <filesystem>
+#include <cstdlib>
+
+// A fresh folder below the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumidor-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Puts a copy of the start recorder at `place`, making the folders on the way.
+inline void PlaceRecorder(const std::filesystem::path& place)
+{
+    std::filesystem::create_directories(place.parent_path());
+    std::filesystem::copy_file(START_RECORDER, place, std::filesystem::copy_options::overwrite_existing);
+}
