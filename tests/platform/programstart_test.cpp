@@ -86,6 +86,11 @@ struct FolderCase {
     const char* folder;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.folder;
+}
+
 class ShellCharacters : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(ShellCharacters, StartTheProgramAndNothingElse)

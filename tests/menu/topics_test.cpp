@@ -1,0 +1,65 @@
+// The topic table and the paths the menu makes from it.
+
+#include "menu/topics.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+TEST(Topics, TableKeepsItsTextsAsTheyStand)
+{
+    const struct {
+        int topic;
+        const char* page;
+        const char* program;
+    } rows[] = {
+        {1, "Software\\Zoraridaradav\\main.html", "Software\\Zoraridaradav\\Zoraridaradav.exe"},
+        {2, "Software\\Trasownik\\main.html", "Software\\Trasownik\\Trasownik.exe"},
+        {3, "Software\\Wynikator\\main.html", "Software\\Wynikator\\Wynikator.exe"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_STREQ(Topics[row.topic].PagePath, row.page) << row.topic;
+        EXPECT_STREQ(Topics[row.topic].ProgramPath, row.program) << row.topic;
+    }
+    EXPECT_STREQ(StartPagePath, "Software\\main.html");
+    // There is no topic 0: the start button cannot reach the table before a choice.
+    EXPECT_THROW(Topics[0], std::out_of_range);
+    EXPECT_THROW(Topics[4], std::out_of_range);
+}
+
+TEST(Topics, BaseFolderEndsInExactlyOneSeparator)
+{
+    const struct {
+        const char* currentDirectory;
+        const char* baseFolder;
+    } cases[] = {
+        {"/media/cdrom", "/media/cdrom/"},
+        {"/media/cdrom/", "/media/cdrom/"},
+        {"/", "/"},
+        {"/mnt/Płyta CD", "/mnt/Płyta CD/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BaseFolderOf(c.currentDirectory), c.baseFolder) << c.currentDirectory;
+}
+
+TEST(Topics, PathsJoinTheBaseFolderAndTheTablePathTurnedIntoSystemPaths)
+{
+    const struct {
+        const char* baseFolder;
+        const char* tablePath;
+        const char* joined;
+    } cases[] = {
+        {"/media/cdrom/", StartPagePath, "/media/cdrom/Software/main.html"},
+        {"/", Topics[1].ProgramPath, "/Software/Zoraridaradav/Zoraridaradav.exe"},
+        {"/mnt/a b;$(x)/", Topics[2].PagePath, "/mnt/a b;$(x)/Software/Trasownik/main.html"},
+        // Only the table's backslashes are separators; one in a folder's name stays a letter.
+        {"/mnt/back\\slash/", Topics[3].ProgramPath, "/mnt/back\\slash/Software/Wynikator/Wynikator.exe"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinPath(c.baseFolder, c.tablePath), c.joined) << c.tablePath;
+}
+
+}  // namespace
