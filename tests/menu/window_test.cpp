@@ -1,8 +1,9 @@
 // The menu window under Xvfb with the real browser engine, on a CD staged in a temporary folder
 // whose programs are start recorders.
 
-#include "../glpanel/boxwatch.h"
-#include "../platform/startrecords.h"
+#include "files.h"
+#include "modal.h"
+#include "startrecords.h"
 
 #include "menu/unit1.h"
 
@@ -17,10 +18,25 @@
 #include <set>
 
 namespace fs = std::filesystem;
+using testsupport::ModalWatcher;
+using testsupport::PlaceRecorder;
+using testsupport::ReadStarts;
+using testsupport::StartRecord;
+using testsupport::TempFolder;
+using testsupport::WaitForStarts;
 
 namespace {
 
-constexpr int LoadTimeoutMs = 60000;
+constexpr int LoadTimeoutMs = 30000;
+
+// The browser engine refuses its sandbox in a process of the superuser. cdmenu then hands the
+// engine its switch on its own command line; the suite's shared main program does not, so the
+// engine's environment variable does it, before the engine starts with the first view.
+const bool SandboxOffForRoot = [] {
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    return true;
+}();
 
 // A copy of the staged CD's pages and pictures in a temporary folder, the start recorder at the
 // table's paths of Zoraridaradav and Trasownik, no Wynikator; the test runs from its root.
@@ -112,7 +128,7 @@ TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsN
 {
     Stage();
     fs::current_path("/");
-    ErrorBoxCloser boxes;
+    ModalWatcher boxes;
     TForm1 form;
     QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
     form.show();
@@ -193,7 +209,7 @@ TEST_F(StagedCd, ThreePressesStartThreeProcesses)
 TEST_F(StagedCd, TopicWithoutItsProgramDoesNothingVisible)
 {
     Stage();
-    ErrorBoxCloser boxes;
+    ModalWatcher boxes;
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -296,16 +312,15 @@ TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
     fs::current_path(gone);
     fs::remove(gone);
 
-    ErrorBoxCloser boxes;
+    ModalWatcher boxes;
     TForm1 form;
     form.show();
-    ASSERT_EQ(boxes.seen.size(), 1u);
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "The page's location is not a full path: Software/main.html.");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
 
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    (void)QTest::qWaitFor([&] { return boxes.seen.size() == 2; }, 5000);
-    ASSERT_EQ(boxes.seen.size(), 2u);
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
     EXPECT_EQ(form.CurrentTopic, 2);
     EXPECT_FALSE(form.Button1->isEnabled());  // the handler ended at the failing navigate call
     EXPECT_TRUE(form.isVisible());

@@ -1,6 +1,7 @@
 // Starting a program: detached, no shell, no arguments, the caller's folder; ".exe" dropped
 // where only the program without it exists.
 
+#include "files.h"
 #include "startrecords.h"
 
 #include "platform/programstart.h"
@@ -14,9 +15,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 
 namespace fs = std::filesystem;
+using testsupport::PlaceRecorder;
+using testsupport::ReadStarts;
+using testsupport::StartRecord;
+using testsupport::TempFolder;
+using testsupport::WaitForStarts;
 
 namespace {
 
@@ -32,7 +37,7 @@ private:
 
 void WriteFile(const fs::path& path, const std::string& text, fs::perms perms)
 {
-    std::ofstream(path) << text;
+    testsupport::WriteFile(path, text);
     fs::permissions(path, perms);
 }
 

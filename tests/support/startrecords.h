@@ -1,15 +1,19 @@
 #pragma once
-// Reading what the start recorder (start_recorder.cpp) wrote about its starts.
+// The start recorder (start_recorder.cpp), a stand-in program for start tests: placing copies
+// of it and reading what they recorded about their starts. Suites using it define START_RECORDER
+// as the recorder's path (see add_start_recorder_to in CMakeLists.txt).
 
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <stdexcept>
 #include <vector>
+
+namespace testsupport {
 
 struct StartRecord {
     int pid = 0;
@@ -21,10 +25,10 @@ struct StartRecord {
 };
 
 // The starts recorded so far by the recorder placed at `program`.
-inline std::vector<StartRecord> ReadStarts(const std::string& program)
+inline std::vector<StartRecord> ReadStarts(const std::filesystem::path& program)
 {
     std::vector<StartRecord> records;
-    std::ifstream in(program + ".starts");
+    std::ifstream in(program.string() + ".starts");
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -47,7 +51,7 @@ inline std::vector<StartRecord> ReadStarts(const std::string& program)
 }
 
 // Waits up to `timeout` for at least `count` starts, and returns what is there by then.
-inline std::vector<StartRecord> WaitForStarts(const std::string& program, size_t count,
+inline std::vector<StartRecord> WaitForStarts(const std::filesystem::path& program, size_t count,
                                               std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -59,36 +63,11 @@ inline std::vector<StartRecord> WaitForStarts(const std::string& program, size_t
     return records;
 }
 
-#include <filesystem>
-#include <cstdlib>
-
-// A fresh folder below the system's temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumidor-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Puts a copy of the start recorder at `place`, making the folders on the way.
 inline void PlaceRecorder(const std::filesystem::path& place)
 {
     std::filesystem::create_directories(place.parent_path());
     std::filesystem::copy_file(START_RECORDER, place, std::filesystem::copy_options::overwrite_existing);
 }
+
+}  // namespace testsupport
