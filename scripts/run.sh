@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and starts the main program. With a display this is the window of
-# Trasownik; without one, Trasownik's command-line form writes the scheme of the starting grids.
+# Sets everything up, builds, stages the CD and starts its menu, cdmenu, from the CD's root as a
+# user would from the disc. The build stages the CD in build/lumidor-cd and writes its image,
+# build/lumidor.iso. Without a display it says where the two are instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
+cmake --build build --target cd cd_image
+cd=$PWD/build/lumidor-cd
+image=$PWD/build/lumidor.iso
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/generator/Trasownik
+  cd "$cd"
+  exec ./cdmenu
 fi
-output=${1:-$PWD/schemat.dyr}
-build/generator/Trasownik --light 20 -80 80 10 0 180 --sensor 20 -80 80 10 0 180 --output "$output"
-echo "No display: Trasownik wrote the directive file of the starting grids to $output"
+echo "No display: the CD is staged in $cd and its image is $image"
+echo "Start the menu from the CD's root: cd '$cd' && ./cdmenu"
