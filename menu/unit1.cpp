@@ -13,6 +13,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     // A thin tool-window frame with a close box only; the window keeps its size.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window does not end the program when it closes; this one is the program's only
+    // window, and closing it ends the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setFixedSize(673, 439);
 
     // Verdana (or the closest installed sans face), bold, 13 pixels, for every control.

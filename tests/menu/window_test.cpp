@@ -9,10 +9,12 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <set>
@@ -122,6 +124,26 @@ TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
     EXPECT_EQ(form.WebBrowser1->geometry(), QRect(233, 0, 440, 389));
     EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
+}
+
+TEST_F(StagedCd, ClosingTheWindowEndsTheProgramButNotTheProgramsItStarted)
+{
+    Stage();
+    setenv("START_RECORDER_LINGER_MS", "10000", 1);
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    unsetenv("START_RECORDER_LINGER_MS");
+    const auto starts = WaitForStarts(Program(2), 1);
+    ASSERT_EQ(starts.size(), 1u);
+
+    QTimer::singleShot(100, &form, &QWidget::close);
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); });  // the loop did not end
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(kill(starts[0].pid, 0), 0) << "the started program ended with the menu";
+    kill(starts[0].pid, SIGTERM);
 }
 
 TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsNotReported)
