@@ -7,6 +7,7 @@
 
 #include "menu/unit1.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,8 @@ TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
     EXPECT_EQ(form.size(), QSize(673, 439));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_EQ(form.WebBrowser1->geometry(), QRect(233, 0, 440, 389));
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
     EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
 }
