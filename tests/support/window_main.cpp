@@ -14,10 +14,14 @@
 #include <dlfcn.h>
 #include <link.h>
 
-// Leaks inside system libraries that the window tests reach through Qt (the D-Bus client).
+// Leaks inside system libraries that the window tests reach through Qt: the D-Bus client, and
+// the browser engine with the device monitor and the font configuration it opens.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libQt6WebEngineCore.so\n"
+           "leak:libudev.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 // The OpenGL driver and its helper libraries are unloaded when the display closes; the leak
