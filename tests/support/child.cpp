@@ -51,6 +51,8 @@ bool PrepareChild(const ChildOptions& options, int out, int err)
     } else if (::dup2(out, 1) < 0) {
         return false;
     }
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+        return false;
     for (int sig : options.ignoredSignals)
         ::signal(sig, SIG_IGN);
     if (options.unprivileged && ::geteuid() == 0) {
