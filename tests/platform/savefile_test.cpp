@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -324,24 +324,6 @@ TEST_F(SaveToFileTest, EndingSignalDuringTheSaveRemovesTheTemporaryFile)
     struct sigaction action {};
     sigaction(SIGTERM, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL);
-}
-
-// Reads a named pipe until `size` bytes came or five seconds passed.
-std::string ReadPipe(const fs::path& pipe, size_t size)
-{
-    const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    std::string text;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (text.size() < size && std::chrono::steady_clock::now() < until) {
-        char buffer[65536];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            text.append(buffer, size_t(n));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    close(fd);
-    return text;
 }
 
 TEST_F(SaveToFileTest, PipeWithoutAReaderFailsAtOnceWhenAskedTo)
