@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,10 +104,41 @@ void Close(int fd)
         WriteFailed();
 }
 
+// While it lives, a pipe whose reader goes away fails the write (EPIPE, "Stream write error")
+// instead of ending the program with SIGPIPE: the calling thread blocks the signal, and one
+// raised meanwhile is taken back before it is unblocked.
+class TPipeSignalBlock {
+public:
+    TPipeSignalBlock()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+        sigset_t pending;
+        m_wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    }
+    ~TPipeSignalBlock()
+    {
+        sigset_t pending;
+        if (!m_wasPending && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const timespec now{};
+            ::sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    TPipeSignalBlock(const TPipeSignalBlock&) = delete;
+    TPipeSignalBlock& operator=(const TPipeSignalBlock&) = delete;
+
+private:
+    sigset_t m_pipe, m_old;
+    bool m_wasPending;
+};
+
 // A device or a pipe: the content goes straight in.
 void WriteStream(const std::string& path, const std::string& target, const TContent& content,
                  TPipeWait pipeWait)
 {
+    const TPipeSignalBlock pipeSignal;
     const int fd = OpenInPlace(path, target, pipeWait);
     try {
         WriteContent(fd, content);

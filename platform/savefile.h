@@ -31,7 +31,8 @@ enum class TPipeWait {
 // An existing file with more than one name (hard links), or in a folder where no new file can be
 // made, is written in place so that every name sees the new content: the space for the whole
 // new content is reserved first, so a full disk fails before a byte of the old content changes.
-// A target that is a device or a pipe is written in place as it is.
+// A target that is a device or a pipe is written in place as it is; a pipe whose reader goes
+// away meanwhile is a write error, not the end of the program.
 //
 // Through a symbolic link, the file the link names is written (and created when missing, as a
 // write through the link would); a loop of links cannot be created.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,6 +355,34 @@ TEST_F(SaveToFileTest, PipeWithoutAReaderFailsAtOnceWhenAskedTo)
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(received.size(), text.size());
     EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+TEST_F(SaveToFileTest, ReaderLeavingThePipeIsAWriteError)
+{
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+    // In a child: without the fix, SIGPIPE would end the test program itself.
+    const ChildResult result = RunChild([&] {
+        const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        std::thread leaving([reader] {
+            char buffer[16];
+            while (read(reader, buffer, sizeof buffer) <= 0)  // the first bytes, then away
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            close(reader);
+        });
+        int status = 0;
+        try {
+            platform::SaveToFile(pipe, std::string(8 << 20, 'p'), platform::TPipeWait::FailWithoutReader);
+        } catch (const platform::EWriteError&) {
+            status = 2;
+        }
+        leaving.join();
+        // The signal stays deliverable afterwards: nothing was left blocked.
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        return sigismember(&blocked, SIGPIPE) ? 3 : status;
+    });
+    EXPECT_TRUE(result.Exited(2)) << result.Describe();
 }
 
 TEST_F(SaveToFileTest, DanglingLinkCreatesTheFileItNames)
