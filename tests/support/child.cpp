@@ -139,8 +139,10 @@ ChildResult ChildProcess::Wait()
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid)
             break;
-        if (done < 0 && errno != EINTR)
+        if (done < 0 && errno != EINTR) {
+            m_pid = -1;  // not ours to wait for (any more)
             return result;
+        }
         if (std::chrono::steady_clock::now() >= m_deadline && !result.timedOut) {
             result.timedOut = true;
             ::kill(m_pid, SIGKILL);

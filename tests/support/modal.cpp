@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -51,8 +52,16 @@ void ModalWatcher::Poll()
         if (m_current && m_open.elapsed() >= m_keepOpenMs) {
             if (m_onClose)
                 m_onClose();
-            if (m_current && m_current->button(QMessageBox::Ok))
-                m_current->button(QMessageBox::Ok)->click();
+            if (m_current) {
+                // OK; a box without one is closed as Escape would close it.
+                QAbstractButton* button = m_current->button(QMessageBox::Ok);
+                if (!button)
+                    button = m_current->escapeButton();
+                if (!button && !m_current->buttons().isEmpty())
+                    button = m_current->buttons().front();
+                if (button)
+                    button->click();
+            }
         }
         return;
     }
