@@ -38,6 +38,9 @@ int ModalWatcher::VisibleBoxes()
 
 void ModalWatcher::Poll()
 {
+    // A dialog that closed may be shown again (the same object) and is then answered anew.
+    if (m_answered && !m_answered->isVisible())
+        m_answered = nullptr;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
