@@ -247,8 +247,9 @@ private:
 };
 
 // Creates a new, empty file beside the target, with the given permissions (the process's umask
-// applies). Returns its descriptor, or -1.
-int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary)
+// applies), and has the guard remember it. Returns its descriptor, or -1.
+int CreateTemporary(const std::string& target, mode_t mode, TTemporaryGuard& guard,
+                    std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
     const size_t slash = target.rfind('/');
@@ -257,9 +258,17 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& tempora
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + "." + name + "." + std::to_string(::getpid()) + "." +
                     std::to_string(counter++) + ".tmp";
+        // Remembered before it exists, so that no signal finds the file made but not known.
+        // (A file of that name already there can only be a leftover of an earlier process
+        // with this process number.)
+        guard.Remember(temporary);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return fd;
+        const int error = errno;
+        guard.Forget();
+        if (error != EEXIST)
+            return -1;
     }
     return -1;
 }
@@ -318,13 +327,12 @@ void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipe
 
     TTemporaryGuard guard;
     std::string temporary;
-    const int fd = CreateTemporary(target, exists ? (old.st_mode & 07777) : 0666, temporary);
+    const int fd = CreateTemporary(target, exists ? (old.st_mode & 07777) : 0666, guard, temporary);
     if (fd < 0) {
         if (exists)  // a writable file in a folder that takes no new files
             return WriteInPlace(path, target, content);
         CannotCreate(path);
     }
-    guard.Remember(temporary);
     if (exists) {
         // The replacement keeps the old file's owner and group where the process may set them
         // (root may; others may keep a group they belong to), then its permissions, whatever
