@@ -62,15 +62,25 @@ bool FontItalic(const TFontHandle& font);
 struct TVec3f {
     float x = 0, y = 0, z = 0;
 };
+// Polygons of one kind, each with its normal; every polygon's corners go counter-clockwise seen
+// from the side its normal points to.
 struct TGlyphFace {
-    GLenum Mode = GL_TRIANGLES;     // GL_TRIANGLES or GL_QUADS
-    TVec3f Normal;                  // one normal for all of the face's polygons
-    std::vector<TVec3f> Vertices;   // counter-clockwise seen from the side the normal points to
+    GLenum Mode = GL_TRIANGLES;     // GL_TRIANGLES (3 corners each) or GL_QUADS (4 corners each)
+    std::vector<TVec3f> Normals;    // one per polygon
+    std::vector<TVec3f> Vertices;
 };
 struct TGlyphGeometry {
-    std::vector<TGlyphFace> Faces;  // front cap, back cap, walls, underline bar
+    std::vector<TGlyphFace> Faces;  // caps (triangles), then walls and underline bar (quads)
     TGlyphMetricsFloat Metrics;
 };
+
+struct TPointD {
+    double x = 0, y = 0;
+};
+// Appends the points of a cubic Bezier curve after p0, up to and including p3, so that no chord
+// strays more than tolerance from the curve.
+void FlattenCubic(TPointD p0, TPointD p1, TPointD p2, TPointD p3, double tolerance,
+                  std::vector<TPointD>& out);
 
 // Maps a code page 1250 byte to its Unicode character; 0 for a code with no character.
 char32_t Cp1250ToUnicode(unsigned char code);
