@@ -286,6 +286,11 @@ bool FontItalic(const TFontHandle& font)
     return FontLoaded(font) && font->Raw.style() != QFont::StyleNormal;
 }
 
+bool FontUnderline(const TFontHandle& font)
+{
+    return FontLoaded(font) && font->Underline;
+}
+
 TGlyphGeometry BuildGlyph(const TFontHandle& font, unsigned char code, float extrusion)
 {
     TGlyphGeometry g;
@@ -356,10 +361,11 @@ TGlyphGeometry BuildGlyph(const TFontHandle& font, unsigned char code, float ext
         }
     }
 
-    // Underline: an extruded bar across the glyph's advance, centred on the underline position.
+    // Underline: an extruded bar across the glyph's advance, its top the face's underline
+    // position below the baseline, as thick as the face's underline stroke.
     if (font->Underline && advance > 0) {
-        const double y = -raw.underlinePosition(), half = std::max(raw.lineThickness(), 1.0) / 2;
-        AddBox(quads, 0, (y - half) / em, z1, advance / em, (y + half) / em, z0);
+        const double top = -raw.underlinePosition(), thickness = std::max(raw.lineThickness(), 1.0);
+        AddBox(quads, 0, (top - thickness) / em, z1, advance / em, top / em, z0);
     }
     if (!quads.Vertices.empty())
         g.Faces.push_back(std::move(quads));

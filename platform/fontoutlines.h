@@ -57,6 +57,7 @@ bool FontLoaded(const TFontHandle& font);
 std::string FontFamily(const TFontHandle& font);
 bool FontBold(const TFontHandle& font);
 bool FontItalic(const TFontHandle& font);
+bool FontUnderline(const TFontHandle& font);
 
 // Plain geometry of one glyph, built without OpenGL.
 struct TVec3f {
