@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -219,6 +220,68 @@ TEST(Glyphs, CapsAndWallsFaceOutward)
             ++checked;
         }
         EXPECT_GT(checked, 4);
+    }
+}
+
+TEST(Outlines, OverlapsFillAndHolesStayOpenWithWallsOnlyAlongTheBorder)
+{
+    using TContours = std::vector<std::vector<TPointD>>;
+    auto box = [](double x0, double y0, double x1, double y1, bool counterClockwise) {
+        std::vector<TPointD> c{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        if (!counterClockwise)
+            std::reverse(c.begin(), c.end());
+        return c;
+    };
+    // Inside test for the expected shapes, in design units (em = 200).
+    auto cross = [](double x, double y) {
+        return (x > 0 && x < 200 && y > 80 && y < 120) || (x > 80 && x < 120 && y > 0 && y < 200);
+    };
+    auto frame = [](double x, double y) {
+        return x > 0 && x < 200 && y > 0 && y < 200 && !(x > 50 && x < 150 && y > 50 && y < 150);
+    };
+    const struct {
+        const char* name;
+        TContours contours;
+        bool (*inside)(double, double);
+        double perimeter;
+    } cases[] = {
+        // Two bars wound the same way: their overlap is filled, not a hole.
+        {"cross", {box(0, 80, 200, 120, true), box(80, 0, 120, 200, true)}, cross, 800},
+        {"cross, clockwise", {box(0, 80, 200, 120, false), box(80, 0, 120, 200, false)}, cross, 800},
+        // A hole wound against its outline.
+        {"frame", {box(0, 0, 200, 200, false), box(50, 50, 150, 150, true)}, frame, 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGlyphGeometry g = ExtrudeOutline(c.contours, 200, 0.1);
+        ASSERT_EQ(g.Faces.size(), 3u);
+        const TGlyphFace& front = g.Faces[0];
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j) {
+                const double x = 2.5 + 5 * i, y = 2.5 + 5 * j;
+                bool covered = false;
+                for (size_t k = 0; k + 2 < front.Vertices.size() && !covered; k += 3)
+                    covered = InTriangle(front.Vertices[k], front.Vertices[k + 1], front.Vertices[k + 2], x / 200, y / 200);
+                ASSERT_EQ(covered, c.inside(x, y)) << "at " << x << ", " << y;
+            }
+        double perimeter = 0;
+        const TGlyphFace& walls = g.Faces[2];
+        for (size_t k = 0; k < walls.Normals.size(); ++k) {
+            const TVec3f* q = &walls.Vertices[4 * k];
+            const TVec3f n = walls.Normals[k];
+            // The two corners at z = 0 give the edge.
+            std::vector<TVec3f> top;
+            for (int i = 0; i < 4; ++i)
+                if (q[i].z == 0)
+                    top.push_back(q[i]);
+            ASSERT_EQ(top.size(), 2u);
+            const double length = std::hypot(top[1].x - top[0].x, top[1].y - top[0].y) * 200;
+            perimeter += length;
+            const double mx = (top[0].x + top[1].x) * 100, my = (top[0].y + top[1].y) * 100;
+            EXPECT_FALSE(c.inside(mx + 2 * n.x, my + 2 * n.y)) << "wall " << k;
+            EXPECT_TRUE(c.inside(mx - 2 * n.x, my - 2 * n.y)) << "wall " << k;
+        }
+        EXPECT_NEAR(perimeter, c.perimeter, 1e-3);
     }
 }
 
