@@ -255,10 +255,12 @@ TFontHandle CreateOutlineFont(const TLogFont& request)
     qfont.setWeight(request.Weight >= 600 ? QFont::Bold : QFont::Normal);
     qfont.setItalic(request.Italic);
     qfont.setHintingPreference(QFont::PreferNoHinting);
-    QRawFont raw = QRawFont::fromFont(qfont);
-    if (raw.isValid() && raw.unitsPerEm() > 0) {
-        raw.setPixelSize(raw.unitsPerEm());
-        font->Raw = raw;
+    // Loaded at one pixel per design unit, unhinted, so that outlines come in design units as
+    // the face draws them.
+    const QRawFont probe = QRawFont::fromFont(qfont);
+    if (probe.isValid() && probe.unitsPerEm() > 0) {
+        qfont.setPixelSize(static_cast<int>(probe.unitsPerEm()));
+        font->Raw = QRawFont::fromFont(qfont);
     }
     return font;
 }
