@@ -2,6 +2,8 @@
 // behind on the matrix stack and the list base, the inert object of a failed glyph build, the
 // centring, which way the caps face, and what the glyphs look like when drawn large.
 
+#include "glrecorder.h"
+
 #include "glpanel/kroj.h"
 #include "glpanel/oglpanel.h"
 
@@ -169,8 +171,10 @@ TEST_F(KrojTest, FailedBuildDrawsNothingAndChangesNoState)
     glListBase(7);
     const GLint depth = Integer(GL_MODELVIEW_STACK_DEPTH);
     const std::vector<GLfloat> before = ModelView();
+    glrecorder::Start();
     kroj.Draw("(1)", false);
     kroj.Draw("(2)", true);
+    EXPECT_TRUE(glrecorder::Stop().empty());
     EXPECT_EQ(Integer(GL_LIST_BASE), 7);
     EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth);
     EXPECT_EQ(ModelView(), before);
@@ -178,40 +182,48 @@ TEST_F(KrojTest, FailedBuildDrawsNothingAndChangesNoState)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(KrojTest, CentringShiftsByHalfTheSumOfTheAdvances)
+TEST_F(KrojTest, DrawPushesCentresCallsTheListsAndResetsTheBase)
 {
     TKroj kroj("Verdana", panel->DC(), "");
     ASSERT_TRUE(kroj.Ready);
     const float width = kroj.Metrics['('].gmfCellIncX + kroj.Metrics['1'].gmfCellIncX +
                         kroj.Metrics[')'].gmfCellIncX;
     ASSERT_GT(width, 0.5f);
-    // The glyphs' vertices in window x, read back through feedback; 100 pixels per em unit.
-    auto leftmost = [&](bool leftAligned) {
-        glViewport(0, 0, 400, 100);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-2, 2, -0.5, 0.5, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        std::vector<GLfloat> buffer(1 << 20);
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        kroj.Draw("(1)", leftAligned);
-        const GLint n = glRenderMode(GL_RENDER);
-        float least = 1e9f;
-        for (GLint i = 0; i < n;) {
-            EXPECT_EQ(buffer[i], GL_POLYGON_TOKEN);
-            const int count = static_cast<int>(buffer[i + 1]);
-            for (int k = 0; k < count; ++k)
-                least = std::min(least, buffer[i + 2 + 3 * k]);
-            i += 2 + 3 * count;
-        }
-        EXPECT_GT(n, 0);
-        return least;
+    const double base = kroj.ListBase;
+    const struct {
+        const char* text;
+        bool left;
+        std::vector<TGLCall> calls;
+    } cases[] = {
+        {"(1)", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.5f * width, 0, 0}},
+                        {"glListBase", {base}}, {"glCallLists", {3, GL_UNSIGNED_BYTE}},
+                        {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        {"(1)", true, {{"glPushMatrix", {}}, {"glListBase", {base}},
+                       {"glCallLists", {3, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        {"", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.0, 0, 0}}, {"glListBase", {base}},
+                     {"glCallLists", {0, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
     };
-    const float left = leftmost(true), centred = leftmost(false);
-    EXPECT_NEAR(left - centred, 0.5f * width * 100, 0.01f);
-    EXPECT_NEAR(left, 200 + kroj.Metrics['('].gmfptGlyphOrigin.x * 100, 0.01f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" left " << c.left);
+        glrecorder::Start();
+        kroj.Draw(c.text, c.left);
+        const std::vector<TGLCall> calls = glrecorder::Stop();
+        EXPECT_TRUE(calls == c.calls);
+    }
+    // The lists translate by the advances: the first glyph starts at the origin left aligned,
+    // half the text's width to the left of it centred.
+    auto leftmost = [&](bool leftAligned) {
+        StartFrame(-2, 4);  // 4 em across the panel
+        kroj.Draw("(1)", leftAligned);
+        const QImage frame = ReadFrame();
+        for (int x = 0; x < frame.width(); ++x)
+            for (int y = 0; y < frame.height(); ++y)
+                if (qRed(frame.pixel(x, y)) > 128)
+                    return x;
+        return -1;
+    };
+    const float perEm = panel->ClientPixels().width() / 4.0f;
+    EXPECT_NEAR(leftmost(true) - leftmost(false), 0.5f * width * perEm, 1.5f);
 }
 
 TEST_F(KrojTest, FrontCapFacesFromPlusZAndBackCapFromMinusZ)
