@@ -404,8 +404,11 @@ bool UseFontOutlines(const TFontHandle& font, unsigned first, unsigned count, GL
             const size_t corners = face.Mode == GL_QUADS ? 4 : 3;
             glBegin(face.Mode);
             for (size_t k = 0; k < face.Normals.size(); ++k) {
+                // A normal is sent only when it differs from the polygon before (caps share one).
                 const TVec3f& n = face.Normals[k];
-                glNormal3f(n.x, n.y, n.z);
+                if (k == 0 || n.x != face.Normals[k - 1].x || n.y != face.Normals[k - 1].y ||
+                    n.z != face.Normals[k - 1].z)
+                    glNormal3f(n.x, n.y, n.z);
                 for (size_t j = k * corners; j < (k + 1) * corners; ++j)
                     glVertex3f(face.Vertices[j].x, face.Vertices[j].y, face.Vertices[j].z);
             }
