@@ -5,7 +5,7 @@
 #include <string>
 
 // One topic: its description page and its program, both relative to the base folder and
-// written with backslashes, as on the CD's original system.
+// written with backslashes, Windows-style.
 struct TTopic {
     const char* PagePath;
     const char* ProgramPath;
