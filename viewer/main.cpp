@@ -6,6 +6,7 @@
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
 
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char** argv)
@@ -21,6 +22,12 @@ int main(int argc, char** argv)
         std::cout << Usage;
         return 0;
     }
+
+    // Without any display the snapshot still gets an application object, and then a plain error
+    // instead of the toolkit giving up on the missing display.
+    if (line.Kind == TCommandLine::TKind::Snapshot && !std::getenv("QT_QPA_PLATFORM") &&
+        !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     // Only the program's name reaches the application: the options are the program's own.
     int appArgc = 1;

@@ -67,7 +67,7 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         TForm1 form;
         const TPanelDC& dc = form.OGLPanel1->DC();
         if (!dc.Context || !dc.Context->isValid() || !dc.Context->makeCurrent(dc.Surface))
-            throw platform::Exception("no OpenGL rendering context");
+            throw platform::Exception("no OpenGL rendering context (is there a display? Xvfb will do)");
         // The framebuffer object functions belong to OpenGL 3.0.
         if (dc.Context->format().version() < qMakePair(3, 0) &&
             !dc.Context->hasExtension("GL_ARB_framebuffer_object"))
