@@ -1,76 +1,32 @@
 // The command-line form, run as a real process under real locales.
 
-#include <gtest/gtest.h>
+#include "child.h"
+#include "files.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class CommandLine : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/trasownik-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // Runs Trasownik with the arguments in the given locale, without a display, and with at
     // most `memory` bytes of address space when given.
-    Result Run(const std::string& locale, const std::vector<std::string>& args, rlim_t memory = 0)
+    static ChildResult Run(const std::string& locale, const std::vector<std::string>& args,
+                           rlim_t memory = 0)
     {
-        const fs::path out = folder / ".stdout", err = folder / ".stderr";
-        const pid_t child = fork();
-        if (child == 0) {
-            if (memory) {
-                const rlimit limit{memory, memory};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            const std::string lcAll = "LC_ALL=" + locale;
-            char* envp[] = {const_cast<char*>(lcAll.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
-                            nullptr};
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            execve(TRASOWNIK_PATH, argv.data(), envp);
-            _exit(127);
-        }
-        Result result;
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = Read(out);
-        result.err = Read(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        ChildOptions options;
+        options.environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        if (memory)
+            options.limits = {{RLIMIT_AS, memory}};
+        return RunProgram(TRASOWNIK_PATH, args, options);
     }
 
     static std::vector<std::string> Args(const std::vector<std::string>& light,
@@ -86,20 +42,20 @@ protected:
         return args;
     }
 
-    fs::path folder;
+    TempFolder folder;
     const std::vector<std::string> grid{"20", "-80", "80", "10", "0", "180"};
 };
 
-TEST_F(CommandLine, WritesTheWorkedExampleInEachLocale)
+TEST_F(CommandLine, StartingGridsGiveTheKnownFileInEachLocale)
 {
-    const Result polish = Run("pl_PL.UTF-8", Args(grid, grid, folder / "pl.dyr"));
-    ASSERT_EQ(polish.status, 0) << polish.err;
-    const std::string text = Read(folder / "pl.dyr");
+    const ChildResult polish = Run("pl_PL.UTF-8", Args(grid, grid, folder / "pl.dyr"));
+    ASSERT_EQ(polish.exitCode, 0) << polish.err;
+    const std::string text = ReadFile(folder / "pl.dyr");
     EXPECT_EQ(text.size(), 10207u);
     EXPECT_EQ(text.substr(0, 32), "[Sun]\r\n0,055555556 0,000000000\r\n");
 
-    const Result c = Run("C.UTF-8", Args(grid, grid, "-"));
-    ASSERT_EQ(c.status, 0) << c.err;
+    const ChildResult c = Run("C.UTF-8", Args(grid, grid, "-"));
+    ASSERT_EQ(c.exitCode, 0) << c.err;
     std::string expected = text;
     std::replace(expected.begin(), expected.end(), ',', '.');
     EXPECT_EQ(c.out, expected);
@@ -109,10 +65,10 @@ TEST_F(CommandLine, ReadsTheLocaleSeparatorOnly)
 {
     const std::vector<std::string> half{"2", "0,5", "1", "1", "0", "0"};
     const std::vector<std::string> halfPoint{"2", "0.5", "1", "1", "0", "0"};
-    EXPECT_EQ(Run("pl_PL.UTF-8", Args(half, grid, "-")).status, 0);
-    EXPECT_EQ(Run("C.UTF-8", Args(halfPoint, grid, "-")).status, 0);
-    const Result wrong = Run("pl_PL.UTF-8", Args(halfPoint, grid, "-"));
-    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(Run("pl_PL.UTF-8", Args(half, grid, "-")).exitCode, 0);
+    EXPECT_EQ(Run("C.UTF-8", Args(halfPoint, grid, "-")).exitCode, 0);
+    const ChildResult wrong = Run("pl_PL.UTF-8", Args(halfPoint, grid, "-"));
+    EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.err, "Trasownik: '0.5' is not a valid floating point value.\n");
     EXPECT_EQ(wrong.out, "");
 }
@@ -139,13 +95,13 @@ TEST_F(CommandLine, ErrorsLeaveFilesAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result result = Run("pl_PL.UTF-8", c.args);
-        EXPECT_EQ(result.status, c.status);
+        const ChildResult result = Run("pl_PL.UTF-8", c.args);
+        EXPECT_EQ(result.exitCode, c.status);
         if (c.message) {
             EXPECT_EQ(result.err, c.message);
         }
         EXPECT_FALSE(result.err.empty());
-        EXPECT_EQ(Read(existing), "old");
+        EXPECT_EQ(ReadFile(existing), "old");
     }
     EXPECT_FALSE(fs::exists(folder / "no"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -157,10 +113,10 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
 #endif
     // 8 * 10^7 steps need 640 MB: more than the 512 MB the process may map.
-    const Result result =
+    const ChildResult result =
         Run("C.UTF-8", Args({"8000", "-80", "80", "10000", "0", "180"}, grid, folder / "a.dyr"),
             512u << 20);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Trasownik: Out of memory.\n");
     EXPECT_FALSE(fs::exists(folder / "a.dyr"));
 }
@@ -168,28 +124,17 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
 TEST_F(CommandLine, WriteFailureOnStandardOutput)
 {
     // Standard output that cannot take the text: /dev/full.
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open("/dev/full", O_WRONLY), 1);
-        dup2(open("/dev/null", O_WRONLY), 2);
-        const auto args = Args(grid, grid, "-");
-        std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(TRASOWNIK_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ChildOptions options;
+    options.outputFile = "/dev/full";
+    const ChildResult result = RunProgram(TRASOWNIK_PATH, Args(grid, grid, "-"), options);
+    EXPECT_TRUE(result.Exited(1)) << result.Describe();
+    EXPECT_EQ(result.err, "Trasownik: Stream write error.\n");
 }
 
 TEST_F(CommandLine, HelpPrintsTheUsage)
 {
-    const Result help = Run("C.UTF-8", {"--help"});
-    EXPECT_EQ(help.status, 0);
+    const ChildResult help = Run("C.UTF-8", {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE"),
               std::string::npos);
 }

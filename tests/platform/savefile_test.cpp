@@ -1,59 +1,37 @@
+// Saving a whole file: replacing it only once everything is written, keeping what the old file
+// had where a save fails.
+
 #include "platform/savefile.h"
 
 #include "platform/errors.h"
 
+#include "child.h"
+#include "files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
 
 class SaveToFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/savefile-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
     void TearDown() override
     {
         if (mounted)
-            umount2(folder.c_str(), MNT_DETACH);
-        fs::permissions(folder, fs::perms::all);
-        fs::remove_all(folder);
+            umount2(folder.Path().c_str(), MNT_DETACH);
     }
 
-    static std::string Read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-    static void Write(const fs::path& path, const std::string& content)
-    {
-        std::ofstream(path, std::ios::binary) << content;
-    }
-    // The folder's entries, to see that no temporary file is left behind.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return folder.Entries(); }
+
     void ExpectCannotCreate(const std::string& path)
     {
         try {
@@ -64,7 +42,26 @@ protected:
         }
     }
 
-    fs::path folder;
+    // Saves in a child process: 0 when the save went through, 1 when it raised "Cannot create
+    // file <path>", 2 for "Stream write error", 3 for anything else.
+    static ChildResult SaveInChild(const fs::path& path, const std::string& content,
+                                   const ChildOptions& options)
+    {
+        return RunChild(
+            [&] {
+                try {
+                    platform::SaveToFile(path, content);
+                    return 0;
+                } catch (const platform::EFCreateError& error) {
+                    return error.what() == "Cannot create file " + path.string() ? 1 : 3;
+                } catch (const platform::EWriteError& error) {
+                    return std::string(error.what()) == "Stream write error" ? 2 : 3;
+                }
+            },
+            options);
+    }
+
+    TempFolder folder;
     bool mounted = false;
 };
 
@@ -72,25 +69,25 @@ TEST_F(SaveToFileTest, CreatesAndReplacesFiles)
 {
     const fs::path file = folder / "a.dyr";
     platform::SaveToFile(file, "first\r\n");
-    EXPECT_EQ(Read(file), "first\r\n");
+    EXPECT_EQ(ReadFile(file), "first\r\n");
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0666 & ~mask));
 
     fs::permissions(file, static_cast<fs::perms>(0640));
     platform::SaveToFile(file, "second");
-    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(ReadFile(file), "second");
     EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0640));
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
 }
 
 TEST_F(SaveToFileTest, ThroughALinkReplacesTheLinkedFile)
 {
-    Write(folder / "real.dyr", "old");
+    WriteFile(folder / "real.dyr", "old");
     fs::create_symlink("real.dyr", folder / "link.dyr");
     platform::SaveToFile(folder / "link.dyr", "new");
     EXPECT_TRUE(fs::is_symlink(folder / "link.dyr"));
-    EXPECT_EQ(Read(folder / "real.dyr"), "new");
+    EXPECT_EQ(ReadFile(folder / "real.dyr"), "new");
 }
 
 TEST_F(SaveToFileTest, FilesThatCannotBeCreated)
@@ -98,65 +95,39 @@ TEST_F(SaveToFileTest, FilesThatCannotBeCreated)
     ExpectCannotCreate(folder / "missing" / "a.dyr");
 
     fs::create_directory(folder / "taken.dyr");
-    Write(folder / "taken.dyr" / "inside", "kept");
+    WriteFile(folder / "taken.dyr" / "inside", "kept");
     ExpectCannotCreate(folder / "taken.dyr");
-    EXPECT_EQ(Read(folder / "taken.dyr" / "inside"), "kept");
+    EXPECT_EQ(ReadFile(folder / "taken.dyr" / "inside"), "kept");
     EXPECT_EQ(Entries(), std::vector<std::string>{"taken.dyr"});
 }
 
 TEST_F(SaveToFileTest, ReadOnlyFileOrFolderIsLeftAlone)
 {
     // Root may write anywhere, so the attempt runs in a child process as an ordinary user.
-    Write(folder / "locked.dyr", "old");
+    WriteFile(folder / "locked.dyr", "old");
     fs::create_directory(folder / "sealed");
-    Write(folder / "sealed" / "a.dyr", "old");
-    Write(folder / "sealed" / "open.dyr", "old");
+    WriteFile(folder / "sealed" / "a.dyr", "old");
+    WriteFile(folder / "sealed" / "open.dyr", "old");
     fs::permissions(folder / "sealed" / "open.dyr", static_cast<fs::perms>(0666));
     fs::permissions(folder / "locked.dyr", static_cast<fs::perms>(0444));
     fs::permissions(folder / "sealed", static_cast<fs::perms>(0555));
     fs::permissions(folder, static_cast<fs::perms>(0777));
 
+    ChildOptions asUser;
+    asUser.unprivileged = true;
     for (const fs::path& path : {folder / "locked.dyr", folder / "sealed" / "a.dyr",
                                  folder / "sealed" / "b.dyr"}) {
-        SCOPED_TRACE(path);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(3);
-            try {
-                platform::SaveToFile(path, "new");
-            } catch (const platform::EFCreateError& error) {
-                _exit(error.what() == "Cannot create file " + path.string() ? 0 : 1);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(4);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const ChildResult result = SaveInChild(path, "new", asUser);
+        EXPECT_TRUE(result.Exited(1)) << path << ": " << result.Describe();
     }
     // A file the user may write, in a folder that takes no new files, is written in place.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        try {
-            platform::SaveToFile(folder / "sealed" / "open.dyr", "new");
-            _exit(0);
-        } catch (...) {
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Read(folder / "sealed" / "open.dyr"), "new");
+    const ChildResult inPlace = SaveInChild(folder / "sealed" / "open.dyr", "new", asUser);
+    EXPECT_TRUE(inPlace.Exited(0)) << inPlace.Describe();
+    EXPECT_EQ(ReadFile(folder / "sealed" / "open.dyr"), "new");
 
     fs::permissions(folder / "sealed", fs::perms::all);
-    EXPECT_EQ(Read(folder / "locked.dyr"), "old");
-    EXPECT_EQ(Read(folder / "sealed" / "a.dyr"), "old");
+    EXPECT_EQ(ReadFile(folder / "locked.dyr"), "old");
+    EXPECT_EQ(ReadFile(folder / "sealed" / "a.dyr"), "old");
     EXPECT_FALSE(fs::exists(folder / "sealed" / "b.dyr"));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"locked.dyr", "sealed"}));
 }
@@ -168,7 +139,7 @@ TEST_F(SaveToFileTest, WriteErrorOnAFullDevice)
 
 TEST_F(SaveToFileTest, FailuresWhileWritingKeepTheOldFile)
 {
-    Write(folder / "a.dyr", "old text");
+    WriteFile(folder / "a.dyr", "old text");
     // The content itself fails half-way.
     EXPECT_THROW(platform::SaveToFile(folder / "a.dyr",
                                       [](const platform::TWriteFunction& write) {
@@ -176,44 +147,32 @@ TEST_F(SaveToFileTest, FailuresWhileWritingKeepTheOldFile)
                                           throw platform::EOutOfMemory();
                                       }),
                  platform::EOutOfMemory);
-    EXPECT_EQ(Read(folder / "a.dyr"), "old text");
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), "old text");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
 
     // The file may not grow beyond 64 KiB (a limit any user can set, unlike a full disk).
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            platform::SaveToFile(folder / "a.dyr", std::string(3 << 20, 'x'));
-        } catch (const platform::EWriteError& error) {
-            _exit(std::string(error.what()) == "Stream write error" ? 0 : 1);
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Read(folder / "a.dyr"), "old text");
+    ChildOptions limited;
+    limited.limits = {{RLIMIT_FSIZE, 64 * 1024}};
+    limited.ignoredSignals = {SIGXFSZ};
+    const ChildResult result = SaveInChild(folder / "a.dyr", std::string(3 << 20, 'x'), limited);
+    EXPECT_TRUE(result.Exited(2)) << result.Describe();
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), "old text");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
 }
 
 TEST_F(SaveToFileTest, FullDiskKeepsTheOldFile)
 {
-    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+    if (mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here";
     mounted = true;
-    Write(folder / "a.dyr", "old text");
+    WriteFile(folder / "a.dyr", "old text");
     try {
         platform::SaveToFile(folder / "a.dyr", std::string(1 << 20, 'x'));
         FAIL() << "no error";
     } catch (const platform::EWriteError& error) {
         EXPECT_STREQ(error.what(), "Stream write error");
     }
-    EXPECT_EQ(Read(folder / "a.dyr"), "old text");
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), "old text");
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.dyr"});
 }
 
