@@ -7,12 +7,16 @@
 #include "viewer/unit1.h"
 
 #include <QOpenGLContext>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QWindow>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <stdexcept>
+#include <memory>
 
 namespace {
 
@@ -68,10 +72,6 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         const TPanelDC& dc = form.OGLPanel1->DC();
         if (!dc.Context || !dc.Context->isValid() || !dc.Context->makeCurrent(dc.Surface))
             throw platform::Exception("no OpenGL rendering context (is there a display? Xvfb will do)");
-        // The framebuffer object functions belong to OpenGL 3.0.
-        if (dc.Context->format().version() < qMakePair(3, 0) &&
-            !dc.Context->hasExtension("GL_ARB_framebuffer_object"))
-            throw platform::Exception("OpenGL without off-screen drawing targets");
 
         form.TrackBar1->setValue(Request.Sliders[0]);
         form.TrackBar2->setValue(Request.Sliders[1]);
@@ -81,15 +81,34 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         form.AngleZ = Request.AngleZ;
         form.AngleX = Request.AngleX;
 
-        std::string picture;
-        {
-            TTarget target(Request.Width, Request.Height, dc.Context->format().depthBufferSize());
-            form.OGLPanel1UstawienieRC(form.OGLPanel1);
-            // The first frame lights the parts before the light arm from the set-up's direction;
-            // the second one as every later frame on the screen.
-            form.DrawPicture(Request.Width, Request.Height);
-            picture = form.DrawPicture(Request.Width, Request.Height);
+        // Drawn where the window draws, so that the picture is the one on the screen to the last
+        // bit: the back buffer of the panel's own window, laid out at the asked size but never
+        // put on the screen. Where the platform gives that window no buffer of its own (Qt's
+        // offscreen platform), an off-screen target of the panel's formats stands in.
+        std::unique_ptr<TTarget> target;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            form.setAttribute(Qt::WA_DontShowOnScreen);
+            form.show();
+            form.resize(Request.Width + form.Panel1->width(),
+                        Request.Height + form.height() - form.centralWidget()->height());
+            form.centralWidget()->layout()->activate();
+            QCoreApplication::processEvents();
         }
+        dc.Context->makeCurrent(dc.Surface);
+        if (form.OGLPanel1->ClientPixels() != QSize(Request.Width, Request.Height)) {
+            // Framebuffer objects belong to OpenGL 3.0.
+            if (dc.Context->format().version() < qMakePair(3, 0) &&
+                !dc.Context->hasExtension("GL_ARB_framebuffer_object"))
+                throw platform::Exception("OpenGL without off-screen drawing targets");
+            target = std::make_unique<TTarget>(Request.Width, Request.Height, dc.Context->format().depthBufferSize());
+        }
+
+        form.OGLPanel1UstawienieRC(form.OGLPanel1);
+        // The first frame lights the parts before the light arm from the set-up's direction;
+        // the second one as every later frame on the screen.
+        form.DrawPicture(Request.Width, Request.Height);
+        const std::string picture = form.DrawPicture(Request.Width, Request.Height);
+        target.reset();
         platform::SaveToFile(Request.File, picture);
         return 0;
     } catch (const std::exception& error) {

@@ -168,6 +168,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
                 [&] { handled = MouseEvent(OGLPanel1, mouse, mouse->position().toPoint()); });
             return handled;
         }
+        case QEvent::Wheel: {
+            // Wheel turns over the panel reach the form's handler, as everywhere in the window.
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            bool handled = false;
+            platform::TApplication::Guarded([&] {
+                FormMouseWheel(this, wheel->modifiers(), wheel->angleDelta().y(), wheel->position().toPoint(),
+                               handled);
+            });
+            return true;
+        }
         default:
             break;
         }
