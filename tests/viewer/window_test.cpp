@@ -22,6 +22,9 @@
 #include <GL/gl.h>
 
 #include <charconv>
+#include <cstdlib>
+
+#include <unistd.h>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -403,6 +406,23 @@ TEST_F(ViewerWindow, WheelZoomsByNotches)
     EXPECT_LT(Count(Picture(), start.rect(), IsWhite), Count(start, start.rect(), IsWhite));
 }
 
+TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
+{
+    form->OGLPanel1->setMaximumHeight(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels().height() == 0; }));
+    WaitFrames(5);
+    EXPECT_EQ(boxes.seen.size(), 0u);
+    EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
+    EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
+    EXPECT_EQ(lastEnd.modelViewDepth, 1);
+
+    form->OGLPanel1->setMaximumHeight(QWIDGETSIZE_MAX);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->height() == 594; }));
+    const QImage image = Picture();
+    EXPECT_TRUE(IsBlue(image.pixelColor(335, 160)));
+    EXPECT_TRUE(IsYellow(image.pixelColor(269, 322)));
+}
+
 class ViewerExport : public ViewerWindow {
 protected:
     TempFolder folder;
@@ -471,6 +491,81 @@ TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
     const std::string file = ReadFile(folder / "snapshot.bmp");
     EXPECT_EQ(file.size(), menu.size());
     EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
+}
+
+// The program itself, run as a child: what a script sees.
+class ViewerProgram : public testing::Test {
+protected:
+    ChildResult Run(const std::vector<std::string>& args, const ChildOptions& options = {})
+    {
+        return RunProgram(ZORARIDARADAV_PATH, args, options);
+    }
+    TempFolder folder;
+};
+
+TEST_F(ViewerProgram, HelpAndWrongCommandLines)
+{
+    const ChildResult help = Run({"--help"});
+    EXPECT_TRUE(help.Exited(0)) << help.Describe();
+    EXPECT_NE(help.out.find("--snapshot FILE.bmp"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--snapshot", folder / "a.bmp", "--size", "0x5"},
+        {"--snapshot", folder / "a.bmp", "--camera", "20"},
+        {"--sliders", "1", "2", "3", "4"},
+        {"--snapshot", folder / "a.bmp", "extra"},
+    };
+    for (const auto& args : wrong) {
+        const ChildResult result = Run(args);
+        EXPECT_TRUE(result.Exited(2)) << args.back() << ": " << result.Describe();
+        EXPECT_NE(result.err.find("Usage:"), std::string::npos);
+    }
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(ViewerProgram, SnapshotSizesAndRanges)
+{
+    const ChildResult small = Run({"--snapshot", folder / "small.bmp", "--size", "5x3"});
+    ASSERT_TRUE(small.Exited(0)) << small.Describe();
+    EXPECT_EQ(ReadFile(folder / "small.bmp").size(), bitmapfile::FileBytes(5, 3));
+
+    // Values beyond the ranges are limited as the window limits them.
+    const ChildResult limited = Run({"--snapshot", folder / "limited.bmp", "--sliders", "0", "720", "40", "0",
+                                     "--camera", "100", "-45", "-45"});
+    const ChildResult edge = Run({"--snapshot", folder / "edge.bmp", "--sliders", "0", "360", "40", "0",
+                                  "--camera", "30", "-45", "-45"});
+    ASSERT_TRUE(limited.Exited(0)) << limited.Describe();
+    ASSERT_TRUE(edge.Exited(0)) << edge.Describe();
+    EXPECT_TRUE(ReadFile(folder / "limited.bmp") == ReadFile(folder / "edge.bmp"));
+}
+
+TEST_F(ViewerProgram, ReadOnlyFolderKeepsTheOldFile)
+{
+    const fs::path sealed = folder / "sealed", old = sealed / "old.bmp";
+    fs::create_directory(sealed);
+    WriteFile(old, "the old picture");
+    fs::permissions(old, fs::perms(0644));
+    fs::permissions(sealed, fs::perms(0555));
+    fs::permissions(folder.Path(), fs::perms(0755));
+
+    // The unprivileged child reaches the display through a copy of its key that it may read.
+    ChildOptions options;
+    options.unprivileged = true;
+    if (const char* key = std::getenv("XAUTHORITY")) {
+        const fs::path copy = folder / "Xauthority";
+        fs::copy_file(key, copy);
+        fs::permissions(copy, fs::perms(0644));
+        for (char** variable = environ; *variable; ++variable)
+            if (std::string_view(*variable).substr(0, 11) != "XAUTHORITY=")
+                options.environment.push_back(*variable);
+        options.environment.push_back("XAUTHORITY=" + copy.string());
+    }
+    const ChildResult result = Run({"--snapshot", old}, options);
+    EXPECT_TRUE(result.Exited(1)) << result.Describe();
+    EXPECT_NE(result.err.find("Zoraridaradav: Cannot create file " + old.string()), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(old), "the old picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(sealed), fs::directory_iterator()), 1);
 }
 
 }  // namespace
