@@ -1,4 +1,4 @@
-// Before any OpenGL header: glWindowPos2i is an OpenGL 1.4 function.
+// Before any OpenGL header: the settled picture is kept with OpenGL 3.0 framebuffer objects.
 #define GL_GLEXT_PROTOTYPES
 #include "viewer/scene.h"
 
@@ -180,21 +180,35 @@ void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
     hasPrevious = true;
     lastReused = false;
 
+    GLint target = 0, source = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &source);
     if (settled && hasKept && In == keptInputs) {
-        // Put the settled picture back. Depth writes are not needed: nothing is drawn after it.
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glWindowPos2i(0, 0);
-        glDrawPixels(In.Width, In.Height, GL_RGBA, GL_UNSIGNED_BYTE, keptPixels.data());
-        glEnable(GL_DEPTH_TEST);
+        // Put the settled picture back: a copy of every pixel, nothing drawn after it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, kept);
+        glBlitFramebuffer(0, 0, In.Width, In.Height, 0, 0, In.Width, In.Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         lastReused = true;
         return;
     }
 
     DrawScene(Model, In);
     if (settled && drawable) {
-        keptPixels.resize(std::size_t(In.Width) * std::size_t(In.Height) * 4);
-        glReadPixels(0, 0, In.Width, In.Height, GL_RGBA, GL_UNSIGNED_BYTE, keptPixels.data());
+        if (!kept) {
+            glGenFramebuffers(1, &kept);
+            glGenRenderbuffers(1, &keptColour);
+        }
+        if (!(keptSize == std::pair(In.Width, In.Height))) {
+            glBindRenderbuffer(GL_RENDERBUFFER, keptColour);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, In.Width, In.Height);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept);
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColour);
+            keptSize = {In.Width, In.Height};
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept);
+        glBlitFramebuffer(0, 0, In.Width, In.Height, 0, 0, In.Width, In.Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
         keptInputs = In;
         hasKept = true;
     } else if (!settled) {
@@ -204,8 +218,9 @@ void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
 
 void TSceneFrames::Forget()
 {
+    // A new context: the names of the old one mean nothing in it.
     hasPrevious = false;
     hasKept = false;
-    keptPixels.clear();
-    keptPixels.shrink_to_fit();
+    kept = keptColour = 0;
+    keptSize = {0, 0};
 }

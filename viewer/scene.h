@@ -4,8 +4,7 @@
 
 #include "viewer/modellists.h"
 
-#include <cstdint>
-#include <vector>
+#include <utility>
 
 // Everything a frame reads.
 struct TSceneInputs {
@@ -29,8 +28,9 @@ void DrawScene(const TViewerModel& Model, const TSceneInputs& In);
 
 // The frames of one rendering context. A frame whose inputs equal those of the two frames
 // before it looks exactly like the previous one, light direction included: that settled picture
-// is kept after it is drawn, and later frames with the same inputs put its pixels back instead
-// of drawing the scene again.
+// is copied aside (into a colour buffer of the context) after it is drawn, and later frames with
+// the same inputs copy its pixels back instead of drawing the scene again. Reads and draws the
+// framebuffer bound for drawing, and leaves the bindings as it found them.
 class TSceneFrames {
 public:
     void Draw(const TViewerModel& Model, const TSceneInputs& In);
@@ -45,5 +45,6 @@ private:
     TSceneInputs keptInputs;
     bool hasKept = false;
     bool lastReused = false;
-    std::vector<std::uint8_t> keptPixels;  // RGBA rows, bottom row first
+    GLuint kept = 0, keptColour = 0;  // framebuffer and colour buffer of the settled picture
+    std::pair<int, int> keptSize{0, 0};
 };
