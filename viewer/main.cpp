@@ -9,6 +9,32 @@
 #include <cstdlib>
 #include <iostream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+// Under the leak checker: what the D-Bus client that Qt starts keeps until exit is not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+// The OpenGL driver is unloaded when the display closes, and the leak checker then reports the
+// caches its globals held. Keep every library loaded so far until the process ends.
+static void KeepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+static void KeepLoadedLibraries() {}
+#endif
+
 int main(int argc, char** argv)
 {
     TCommandLine line;
@@ -32,10 +58,14 @@ int main(int argc, char** argv)
     // Only the program's name reaches the application: the options are the program's own.
     int appArgc = 1;
     platform::TApplication Application(appArgc, argv, /*maskFloatingPoint=*/true);
-    if (line.Kind == TCommandLine::TKind::Snapshot)
-        return RunSnapshot(line.Snapshot, std::cerr);
-
-    TForm1 Form1;
-    Form1.show();
-    return Application.exec();
+    int result = 0;
+    if (line.Kind == TCommandLine::TKind::Snapshot) {
+        result = RunSnapshot(line.Snapshot, std::cerr);
+    } else {
+        TForm1 Form1;
+        Form1.show();
+        result = Application.exec();
+    }
+    KeepLoadedLibraries();
+    return result;
 }
