@@ -114,36 +114,29 @@ std::vector<TContour> FlattenPath(const QPainterPath& path, double tolerance)
     return result;
 }
 
-// Nonzero winding number of all contours around a point.
-int WindingNumber(const std::vector<TContour>& contours, TPointD p)
-{
-    int winding = 0;
-    for (const TContour& c : contours) {
-        for (size_t i = 0; i < c.size(); ++i) {
-            const TPointD a = c[i], b = c[(i + 1) % c.size()];
-            const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-            if (a.y <= p.y) {
-                if (b.y > p.y && side > 0)
-                    ++winding;
-            } else if (b.y <= p.y && side < 0) {
-                --winding;
-            }
-        }
-    }
-    return winding;
-}
-
-// Triangles of the filled region, from the GLU tessellator with the nonzero winding rule.
+// The GLU tessellator with the nonzero winding rule, as filled triangles or as the boundary of
+// the filled region. The boundary comes as closed loops with the region on their left (outer
+// loops counter-clockwise, holes clockwise), overlaps and crossings resolved.
 struct TTessellation {
     std::deque<std::array<GLdouble, 3>> Points;  // stable addresses for the tessellator
     std::vector<TPointD> Triangles;              // three points per triangle
+    std::vector<TContour> Loops;
+    bool BoundaryOnly = false;
     bool Failed = false;
 };
+
+void TessBegin(GLenum, void* data)
+{
+    auto* t = static_cast<TTessellation*>(data);
+    if (t->BoundaryOnly)
+        t->Loops.emplace_back();
+}
 
 void TessVertex(void* vertex, void* data)
 {
     const auto* p = static_cast<const GLdouble*>(vertex);
-    static_cast<TTessellation*>(data)->Triangles.push_back({p[0], p[1]});
+    auto* t = static_cast<TTessellation*>(data);
+    (t->BoundaryOnly ? t->Loops.back() : t->Triangles).push_back({p[0], p[1]});
 }
 
 void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data)
@@ -154,24 +147,28 @@ void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* dat
 }
 
 void TessEdgeFlag(GLboolean, void*) {}  // asks for separate triangles, no fans or strips
-void TessBegin(GLenum, void*) {}
 void TessEnd(void*) {}
 void TessError(GLenum, void* data) { static_cast<TTessellation*>(data)->Failed = true; }
 
-std::vector<TPointD> Tessellate(const std::vector<TContour>& contours)
+TTessellation Tessellate(const std::vector<TContour>& contours, bool boundaryOnly)
 {
     TTessellation t;
+    t.BoundaryOnly = boundaryOnly;
     GLUtesselator* tess = gluNewTess();
-    if (!tess)
-        return {};
+    if (!tess) {
+        t.Failed = true;
+        return t;
+    }
     using TCallback = void (*)();
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<TCallback>(&TessBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<TCallback>(&TessVertex));
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<TCallback>(&TessEnd));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TCallback>(&TessCombine));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<TCallback>(&TessEdgeFlag));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<TCallback>(&TessError));
+    if (!boundaryOnly)
+        gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<TCallback>(&TessEdgeFlag));
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, boundaryOnly ? GL_TRUE : GL_FALSE);
     gluTessNormal(tess, 0, 0, 1);
     gluTessBeginPolygon(tess, &t);
     for (const TContour& c : contours) {
@@ -184,9 +181,9 @@ std::vector<TPointD> Tessellate(const std::vector<TContour>& contours)
     }
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);
-    if (t.Failed || t.Triangles.size() % 3 != 0)
-        return {};
-    return std::move(t.Triangles);
+    if (t.Triangles.size() % 3 != 0)
+        t.Failed = true;
+    return t;
 }
 
 TVec3f P3(double x, double y, double z)
@@ -258,10 +255,12 @@ TFontHandle CreateOutlineFont(const TLogFont& request)
     qfont.setWeight(request.Weight >= 600 ? QFont::Bold : QFont::Normal);
     qfont.setItalic(request.Italic);
     qfont.setHintingPreference(QFont::PreferNoHinting);
-    QRawFont raw = QRawFont::fromFont(qfont);
-    if (raw.isValid() && raw.unitsPerEm() > 0) {
-        raw.setPixelSize(raw.unitsPerEm());
-        font->Raw = raw;
+    // Loaded at one pixel per design unit, unhinted, so that outlines come in design units as
+    // the face draws them.
+    const QRawFont probe = QRawFont::fromFont(qfont);
+    if (probe.isValid() && probe.unitsPerEm() > 0) {
+        qfont.setPixelSize(static_cast<int>(probe.unitsPerEm()));
+        font->Raw = QRawFont::fromFont(qfont);
     }
     return font;
 }
@@ -286,26 +285,20 @@ bool FontItalic(const TFontHandle& font)
     return FontLoaded(font) && font->Raw.style() != QFont::StyleNormal;
 }
 
-TGlyphGeometry BuildGlyph(const TFontHandle& font, unsigned char code, float extrusion)
+bool FontUnderline(const TFontHandle& font)
+{
+    return FontLoaded(font) && font->Underline;
+}
+
+TGlyphGeometry ExtrudeOutline(const std::vector<std::vector<TPointD>>& contours, double em,
+                              double extrusion)
 {
     TGlyphGeometry g;
-    const char32_t u = Cp1250ToUnicode(code);
-    if (!FontLoaded(font) || !Printable(u))
-        return g;
-    const QRawFont& raw = font->Raw;
-    const double em = raw.unitsPerEm();
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&u, 1));
-    // A character the face lacks shows the face's missing-glyph shape (glyph 0).
-    const quint32 glyph = glyphs.size() == 1 ? glyphs[0] : 0;
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics);
-    const double advance = advances.isEmpty() ? 0 : advances[0].x();
-
-    // Outline in design units: flattened to within one unit, so curves look smooth.
-    const std::vector<TContour> contours = FlattenPath(raw.pathForGlyph(glyph), 1.0);
     const double z0 = 0, z1 = -extrusion;
 
     // Caps from the tessellated region: front at z = 0 facing +z, back at -extrusion facing -z.
-    const std::vector<TPointD> triangles = Tessellate(contours);
+    const TTessellation filled = Tessellate(contours, false);
+    const std::vector<TPointD>& triangles = filled.Triangles;
     TGlyphFace front{GL_TRIANGLES, {}, {}}, back{GL_TRIANGLES, {}, {}};
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         TPointD a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
@@ -328,41 +321,51 @@ TGlyphGeometry BuildGlyph(const TFontHandle& font, unsigned char code, float ext
         g.Faces.push_back(std::move(back));
     }
 
-    // Side walls: one quad per outline edge, facing away from the filled side of the contour.
+    // Side walls along the boundary of the filled region, facing away from it: to the right of
+    // each boundary edge. Parts of contours inside overlaps get no wall.
     TGlyphFace quads{GL_QUADS, {}, {}};
-    for (const TContour& c : contours) {
-        size_t longest = 0;
-        double longestLength = -1;
-        for (size_t i = 0; i < c.size(); ++i) {
-            const TPointD a = c[i], b = c[(i + 1) % c.size()];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            if (length > longestLength) {
-                longest = i;
-                longestLength = length;
-            }
-        }
-        const TPointD a = c[longest], b = c[(longest + 1) % c.size()];
-        const double probe = 1e-3 / longestLength;
-        const TPointD left{(a.x + b.x) / 2 - (b.y - a.y) * probe, (a.y + b.y) / 2 + (b.x - a.x) * probe};
-        const bool filledOnLeft = WindingNumber(contours, left) != 0;
+    const TTessellation boundary = Tessellate(contours, true);
+    for (const TContour& c : boundary.Loops) {
         for (size_t i = 0; i < c.size(); ++i) {
             const TPointD p = c[i], q = c[(i + 1) % c.size()];
             const double length = std::hypot(q.x - p.x, q.y - p.y);
-            // Outward: to the right of the edge when the glyph is on its left.
-            const double sign = filledOnLeft ? 1 : -1;
-            AddQuad(quads, P3(sign * (q.y - p.y) / length, -sign * (q.x - p.x) / length, 0),
+            if (length == 0)
+                continue;
+            AddQuad(quads, P3((q.y - p.y) / length, -(q.x - p.x) / length, 0),
                     P3(p.x / em, p.y / em, z0), P3(q.x / em, q.y / em, z0),
                     P3(q.x / em, q.y / em, z1), P3(p.x / em, p.y / em, z1));
         }
     }
-
-    // Underline: an extruded bar across the glyph's advance, centred on the underline position.
-    if (font->Underline && advance > 0) {
-        const double y = -raw.underlinePosition(), half = std::max(raw.lineThickness(), 1.0) / 2;
-        AddBox(quads, 0, (y - half) / em, z1, advance / em, (y + half) / em, z0);
-    }
     if (!quads.Vertices.empty())
         g.Faces.push_back(std::move(quads));
+    return g;
+}
+
+TGlyphGeometry BuildGlyph(const TFontHandle& font, unsigned char code, float extrusion)
+{
+    TGlyphGeometry g;
+    const char32_t u = Cp1250ToUnicode(code);
+    if (!FontLoaded(font) || !Printable(u))
+        return g;
+    const QRawFont& raw = font->Raw;
+    const double em = raw.unitsPerEm();
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&u, 1));
+    // A character the face lacks shows the face's missing-glyph shape (glyph 0).
+    const quint32 glyph = glyphs.size() == 1 ? glyphs[0] : 0;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics);
+    const double advance = advances.isEmpty() ? 0 : advances[0].x();
+
+    // Outline in design units: flattened to within one unit, so curves look smooth.
+    g = ExtrudeOutline(FlattenPath(raw.pathForGlyph(glyph), 1.0), em, extrusion);
+
+    // Underline: an extruded bar across the glyph's advance, its top the face's underline
+    // position below the baseline, as thick as the face's underline stroke.
+    if (font->Underline && advance > 0) {
+        const double top = -raw.underlinePosition(), thickness = std::max(raw.lineThickness(), 1.0);
+        TGlyphFace bar{GL_QUADS, {}, {}};
+        AddBox(bar, 0, (top - thickness) / em, -extrusion, advance / em, top / em, 0);
+        g.Faces.push_back(std::move(bar));
+    }
 
     // Measures: the advance, and the box around everything drawn.
     g.Metrics.gmfCellIncX = static_cast<float>(advance / em);
@@ -401,8 +404,11 @@ bool UseFontOutlines(const TFontHandle& font, unsigned first, unsigned count, GL
             const size_t corners = face.Mode == GL_QUADS ? 4 : 3;
             glBegin(face.Mode);
             for (size_t k = 0; k < face.Normals.size(); ++k) {
+                // A normal is sent only when it differs from the polygon before (caps share one).
                 const TVec3f& n = face.Normals[k];
-                glNormal3f(n.x, n.y, n.z);
+                if (k == 0 || n.x != face.Normals[k - 1].x || n.y != face.Normals[k - 1].y ||
+                    n.z != face.Normals[k - 1].z)
+                    glNormal3f(n.x, n.y, n.z);
                 for (size_t j = k * corners; j < (k + 1) * corners; ++j)
                     glVertex3f(face.Vertices[j].x, face.Vertices[j].y, face.Vertices[j].z);
             }

@@ -57,6 +57,7 @@ bool FontLoaded(const TFontHandle& font);
 std::string FontFamily(const TFontHandle& font);
 bool FontBold(const TFontHandle& font);
 bool FontItalic(const TFontHandle& font);
+bool FontUnderline(const TFontHandle& font);
 
 // Plain geometry of one glyph, built without OpenGL.
 struct TVec3f {
@@ -81,6 +82,12 @@ struct TPointD {
 // strays more than tolerance from the curve.
 void FlattenCubic(TPointD p0, TPointD p1, TPointD p2, TPointD p3, double tolerance,
                   std::vector<TPointD>& out);
+
+// A solid from closed contours in design units (y up, em units to 1.0): caps filled with the
+// nonzero winding rule, walls along every edge that borders the filled region, facing away
+// from it.
+TGlyphGeometry ExtrudeOutline(const std::vector<std::vector<TPointD>>& contours, double em,
+                              double extrusion);
 
 // Maps a code page 1250 byte to its Unicode character; 0 for a code with no character.
 char32_t Cp1250ToUnicode(unsigned char code);

@@ -179,7 +179,8 @@ TEST(ModelShapes, OnlyTheLightConeSetsColours)
     EXPECT_EQ(colours(HalfRing(7.0f, 7.5f)), 0);
     EXPECT_EQ(colours(SurfaceWithRim(FreshGrid())), 0);
     EXPECT_EQ(colours(LightCone()), 2 * 65 * 30);
-    const TPrimitive& shell = LightCone()[29];
+    const TShape cone = LightCone();
+    const TPrimitive& shell = cone[29];
     EXPECT_EQ(shell.Calls[1], (TCall{TCall::Colour, {0.9f, 0.9f, 0.6f}}));
     EXPECT_EQ(shell.Calls[2], (TCall{TCall::Vertex, {1.0f, 0.0f, -1.0f}}));
     EXPECT_EQ(shell.Calls[3], (TCall{TCall::Colour, {1, 1, 1}}));
