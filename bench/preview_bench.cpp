@@ -59,7 +59,10 @@ int main(int argc, char** argv)
             loop->quit();
     };
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "preview_bench: the window was never shown (no display?)\n");
+        return 1;
+    }
 
     struct Case {
         const char* name;

@@ -104,8 +104,9 @@ void TForm1::Zapisz1Click(QObject*)
         return;
     if (!SaveDialog1.Execute())
         return;
+    // A pipe nobody reads must not freeze the window: it fails at once instead.
     SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
-                      DecimalSeparator);
+                      DecimalSeparator, platform::TPipeWait::FailWithoutReader);
 }
 
 void TForm1::OGLPanel_safe1UstawienieRC(QObject*)

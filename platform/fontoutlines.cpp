@@ -419,7 +419,7 @@ bool UseFontOutlines(const TFontHandle& font, unsigned first, unsigned count, GL
         if (metrics)
             metrics[i] = g.Metrics;
     }
-    return glGetError() == GL_NO_ERROR && glIsList(listBase) && glIsList(listBase + count - 1);
+    return glGetError() == GL_NO_ERROR && (count == 0 || (glIsList(listBase) && glIsList(listBase + count - 1)));
 }
 
 }  // namespace platform

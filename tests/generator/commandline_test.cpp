@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -22,11 +28,16 @@ protected:
     static ChildResult Run(const std::string& locale, const std::vector<std::string>& args,
                            rlim_t memory = 0)
     {
-        ChildOptions options;
-        options.environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        ChildOptions options = Options(locale);
         if (memory)
             options.limits = {{RLIMIT_AS, memory}};
         return RunProgram(TRASOWNIK_PATH, args, options);
+    }
+    static ChildOptions Options(const std::string& locale)
+    {
+        ChildOptions options;
+        options.environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        return options;
     }
 
     static std::vector<std::string> Args(const std::vector<std::string>& light,
@@ -137,6 +148,113 @@ TEST_F(CommandLine, HelpPrintsTheUsage)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE"),
               std::string::npos);
+}
+
+TEST_F(CommandLine, HelpOnlyWhereAnOptionIsExpected)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"--light", "1", "2", "3", "4", "5", "6", "-h"},
+          {"--sensor", "2", "3", "4", "5", "6", "7", "--help", "--verbose"}}) {
+        const ChildResult help = Run("C.UTF-8", args);
+        EXPECT_TRUE(help.Exited(0)) << help.Describe();
+        EXPECT_NE(help.out.find("Usage: Trasownik"), std::string::npos);
+    }
+
+    // A value of --output: a file of that name.
+    ChildOptions inFolder = Options("C.UTF-8");
+    inFolder.workingFolder = folder.Path();
+    for (const char* name : {"-h", "--help"}) {
+        const ChildResult written = RunProgram(TRASOWNIK_PATH, Args(grid, grid, name), inFolder);
+        EXPECT_TRUE(written.Exited(0)) << written.Describe();
+        EXPECT_EQ(written.out, "");
+        EXPECT_EQ(ReadFile(folder / name).size(), 10207u) << name;
+    }
+
+    // A value of --light: a number that cannot be read.
+    const ChildResult number =
+        Run("C.UTF-8", Args({"20", "-h", "80", "10", "0", "180"}, grid, folder / "a.dyr"));
+    EXPECT_TRUE(number.Exited(1)) << number.Describe();
+    EXPECT_EQ(number.err, "Trasownik: '-h' is not a valid floating point value.\n");
+    EXPECT_EQ(number.out, "");
+    EXPECT_FALSE(fs::exists(folder / "a.dyr"));
+}
+
+TEST_F(CommandLine, TextsOfTheUserAreShownEscapedAndShortened)
+{
+    const std::string a200(200, 'a'), z200 = [] {
+        std::string z;
+        for (int i = 0; i < 200; ++i)
+            z += "ż";
+        return z;
+    }();
+    const struct {
+        const char* what;
+        std::string text;   // given as the tilt count of the light arm
+        std::string shown;  // between the quotes of the message
+    } numbers[] = {
+        {"clear the screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+        {"bell, tab, new line, delete", "1\a\t\n\x7f", "1\\x07\\x09\\x0a\\x7f"},
+        {"C1 control character CSI", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
+        {"bytes that are not UTF-8", "\x9b\xff", "\\x9b\\xff"},
+        {"200 characters stay whole", a200, a200},
+        {"201 characters are cut", a200 + "b", a200 + "…"},
+        {"characters, not bytes", z200 + "żż", z200 + "…"},
+        {"letters are not escaped", "dziesięć", "dziesięć"},
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.what);
+        const ChildResult result =
+            Run("C.UTF-8", Args({c.text, "-80", "80", "10", "0", "180"}, grid, folder / "a.dyr"));
+        EXPECT_TRUE(result.Exited(1)) << result.Describe();
+        EXPECT_EQ(result.err, "Trasownik: '" + c.shown + "' is not a valid floating point value.\n");
+    }
+
+    const ChildResult unknown = Run("C.UTF-8", {"--\x1b]0;title\a"});
+    EXPECT_TRUE(unknown.Exited(2)) << unknown.Describe();
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+              "Trasownik: unknown argument '--\\x1b]0;title\\x07'");
+
+    const std::string name = "\x1b[31m" + std::string(300, 'n');
+    const ChildResult path = Run("C.UTF-8", Args(grid, grid, (folder / "missing" / name).string()));
+    EXPECT_TRUE(path.Exited(1)) << path.Describe();
+    // The whole path counts: 200 characters, the escape character being one.
+    const std::string shownPath = (folder / "missing").string() + "/\\x1b[31m";
+    EXPECT_EQ(path.err, "Trasownik: Cannot create file " + shownPath +
+                            std::string(200 - (shownPath.size() - 3), 'n') + "….\n");
+}
+
+TEST_F(CommandLine, EndingSignalDuringALongSaveKeepsTheOldFile)
+{
+    const fs::path file = folder / "old.dyr";
+    WriteFile(file, "old");
+    // About 100 MB of directives: long enough to be caught while writing.
+    const auto args = Args({"2000", "-80", "80", "2000", "0", "180"}, grid, file);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess child = StartProgram(TRASOWNIK_PATH, args, Options("C.UTF-8"));
+        // Wait until the hidden temporary file is there.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (folder.Entries().size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(folder.Entries().size(), 2u) << "no temporary file appeared";
+        kill(child.Pid(), signal);
+        const ChildResult result = child.Wait();
+        EXPECT_TRUE(result.Signalled(signal)) << result.Describe();
+        EXPECT_EQ(ReadFile(file), "old");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"old.dyr"});
+    }
+}
+
+TEST_F(CommandLine, PipeWaitsForItsReader)
+{
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ChildProcess child = StartProgram(TRASOWNIK_PATH, Args(grid, grid, pipe), Options("C.UTF-8"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string text = ReadPipe(pipe, 10207);
+    const ChildResult result = child.Wait();
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(text.size(), 10207u);
 }
 
 }  // namespace

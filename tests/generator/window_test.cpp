@@ -17,6 +17,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -273,6 +275,22 @@ TEST_F(SavingWindow, WriteErrorIsShown)
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(form->SunScan.size(), 200u);
+}
+
+TEST_F(SavingWindow, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
+{
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    AnswerSaveDialog(QString::fromStdString(pipe));
+    ChooseSave();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    WaitFrames(3);  // the preview goes on
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(GeneratorWindow, PreviewPicture)

@@ -51,6 +51,8 @@ bool PrepareChild(const ChildOptions& options, int out, int err)
     } else if (::dup2(out, 1) < 0) {
         return false;
     }
+    if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+        return false;
     for (int sig : options.ignoredSignals)
         ::signal(sig, SIG_IGN);
     if (options.unprivileged && ::geteuid() == 0) {
@@ -137,8 +139,10 @@ ChildResult ChildProcess::Wait()
         const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid)
             break;
-        if (done < 0 && errno != EINTR)
+        if (done < 0 && errno != EINTR) {
+            m_pid = -1;  // not ours to wait for (any more)
             return result;
+        }
         if (std::chrono::steady_clock::now() >= m_deadline && !result.timedOut) {
             result.timedOut = true;
             ::kill(m_pid, SIGKILL);

@@ -36,6 +36,8 @@ struct ChildOptions {
     std::vector<std::string> environment;
     // Standard output goes to this file instead of being captured (/dev/full, say).
     std::string outputFile;
+    // The child's working folder; empty keeps the test's.
+    std::string workingFolder;
     // The child is killed (SIGKILL) when still running after this long.
     std::chrono::milliseconds timeout{60000};
 };

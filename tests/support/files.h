@@ -6,6 +6,7 @@
 //   WriteFile(folder / "a.dyr", "old");
 //   EXPECT_EQ(ReadFile(folder / "a.dyr"), "old");
 //   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.dyr"});
+//   const std::string text = ReadPipe(folder / "fifo", 10207);
 
 #include <filesystem>
 #include <string>
@@ -36,5 +37,8 @@ private:
 std::string ReadFile(const std::filesystem::path& path);
 // Creates or replaces a file with the content.
 void WriteFile(const std::filesystem::path& path, std::string_view content);
+// Reads a named pipe until `size` bytes came or `timeoutMs` passed; does not wait for a writer to
+// open it, so a writer that never comes costs the timeout, not a hang.
+std::string ReadPipe(const std::filesystem::path& pipe, size_t size, int timeoutMs = 10000);
 
 }  // namespace testsupport

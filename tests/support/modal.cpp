@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +38,9 @@ int ModalWatcher::VisibleBoxes()
 
 void ModalWatcher::Poll()
 {
+    // A dialog that closed may be shown again (the same object) and is then answered anew.
+    if (m_answered && !m_answered->isVisible())
+        m_answered = nullptr;
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
@@ -51,8 +55,16 @@ void ModalWatcher::Poll()
         if (m_current && m_open.elapsed() >= m_keepOpenMs) {
             if (m_onClose)
                 m_onClose();
-            if (m_current && m_current->button(QMessageBox::Ok))
-                m_current->button(QMessageBox::Ok)->click();
+            if (m_current) {
+                // OK; a box without one is closed as Escape would close it.
+                QAbstractButton* button = m_current->button(QMessageBox::Ok);
+                if (!button)
+                    button = m_current->escapeButton();
+                if (!button && !m_current->buttons().isEmpty())
+                    button = m_current->buttons().front();
+                if (button)
+                    button->click();
+            }
         }
         return;
     }

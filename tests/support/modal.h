@@ -1,8 +1,9 @@
 #pragma once
 // Watches for modal windows while a test runs the event loop (also inside the loops of the
 // modal windows themselves). Every message box is recorded (caption, text, icon, buttons) and
-// answered with its OK button once it has been open for `keepOpenMs`; other modal dialogs (the
-// save dialog, say) are handed, in order, to the answers queued with AnswerNext.
+// answered with its OK button (without one: as Escape would) once it has been open for
+// `keepOpenMs`; other modal dialogs (the save dialog, say) are handed, in order, to the answers
+// queued with AnswerNext.
 //
 //   ModalWatcher boxes;
 //   ... something that shows an error ...
