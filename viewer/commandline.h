@@ -1,0 +1,34 @@
+#pragma once
+// Zoraridaradav's command line. Without arguments the program opens its window; with
+// --snapshot it draws the view without a window and writes it as a picture file.
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What the picture shows and where it goes.
+struct TSnapshotRequest {
+    std::string File;
+    int Width = 672, Height = 594;      // the panel's designed size
+    std::array<int, 4> Sliders{0, 0, 40, 0};  // TrackBar1..TrackBar4 at start
+    float Distance = 20, AngleZ = -45, AngleX = -45;
+};
+
+struct TCommandLine {
+    enum class TKind { Window, Help, Snapshot } Kind = TKind::Window;
+    TSnapshotRequest Snapshot;
+};
+
+// A command line that cannot be followed; its message says why.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The usage text printed by --help and after a wrong command line.
+extern const char* const Usage;
+
+// Reads the arguments after the program name. Sliders and camera values are limited to the
+// ranges the window keeps them in; a size must be 1..16384 on each side.
+TCommandLine ReadCommandLine(const std::vector<std::string>& Args);
