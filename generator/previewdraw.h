@@ -17,6 +17,9 @@ public:
     // stay the same, later frames put the kept pixels back instead of drawing every step again.
     void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height);
 
+    // Whether the last frame drawn shows the whole scan.
+    bool Complete() const { return complete; }
+
 private:
     void DrawScene(const TLicz& Scan, int Width, int Height);
 
@@ -28,4 +31,5 @@ private:
     };
     Key kept;
     std::vector<std::uint8_t> keptPixels;  // RGBA rows, bottom row first
+    bool complete = true;
 };

@@ -33,6 +33,9 @@ public:
     void OGLPanel_safe1UstawienieRC(QObject* Sender);
     void OGLPanel_safe1Odrysowanie(QObject* Sender);
 
+    // Whether the preview's last frame shows the whole scan of the tab in front.
+    bool PreviewComplete() const { return Preview.Complete(); }
+
 protected:
     void changeEvent(QEvent* event) override;
 
