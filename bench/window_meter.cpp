@@ -232,6 +232,7 @@ private:
 struct Result {
     double unanswered;  // s, the longest time input waited
     double complete;    // s, from the action until the complete preview was drawn
+    double processor;   // s, processor time of this process meanwhile
 };
 
 // Runs `action` from the event loop, as a user's input would arrive, and measures until the
@@ -246,15 +247,19 @@ Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& act
             meter.form.PreviewComplete() && ready())
             done = Clock::now();
     };
+    const std::string self = std::to_string(getpid());
+    double processor = 0;
     QTimer::singleShot(0, [&] {
         probe.Reset();
+        processor = ProcessorTime(self);
         begin = Clock::now();
         action();
     });
     WaitFor([&] { return done != Clock::time_point{}; }, "the complete preview");
+    processor = ProcessorTime(self) - processor;
     QTest::qWait(300);  // a freeze right after completion counts too
     meter.afterFrame = nullptr;
-    return {Seconds(probe.Longest()), Seconds(done - begin)};
+    return {Seconds(probe.Longest()), Seconds(done - begin), processor};
 }
 
 int Latency(int argc, char** argv)
@@ -266,8 +271,9 @@ int Latency(int argc, char** argv)
     meter.Grid(vertical, horizontal);
 
     const auto report = [&](const char* what, Result r) {
-        std::printf("%-12s longest unanswered %6.3f s   complete preview after %6.3f s\n", what,
-                    r.unanswered, r.complete);
+        std::printf("%-12s longest unanswered %6.3f s   complete preview after %6.3f s"
+                    "   (processor time %6.3f s)\n",
+                    what, r.unanswered, r.complete, r.processor);
         std::fflush(stdout);
     };
     std::printf("grid %s x %s\n", qPrintable(vertical), qPrintable(horizontal));

@@ -1,8 +1,10 @@
 #pragma once
 // The polar preview of the generator window, drawn with OpenGL.
 
+#include "generator/previewpositions.h"
 #include "generator/scan.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -13,15 +15,27 @@ public:
     // mark from the centre down, then the scan's trace and its points. `Version` must change
     // whenever the scan's contents change.
     //
-    // A frame with a scan is drawn once and kept: as long as the scan, its version and the size
-    // stay the same, later frames put the kept pixels back instead of drawing every step again.
+    // The picture is drawn into a picture of its own and kept: as long as the scan, its version
+    // and the size stay the same, a frame only puts the kept picture on the screen. A new
+    // picture (another scan or version, a new size) grows over several frames, each adding what
+    // it can in PieceTime: first the trace, then the points, so that the window answers input
+    // while a long scan is drawn. The finished picture is the same however it was divided.
     void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height);
 
     // Whether the last frame drawn shows the whole scan.
-    bool Complete() const { return complete; }
+    bool Complete() const { return phase == TPhase::Done; }
+
+    // How long one frame may spend adding to a picture that is not finished; zero draws a
+    // picture whole in its first frame.
+    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(40);
 
 private:
-    void DrawScene(const TLicz& Scan, int Width, int Height);
+    enum class TPhase { Trace, Points, Done };
+
+    void Start(int Width, int Height);
+    void SetProjection(int Width, int Height);
+    void AddPieces(const TLicz& Scan);
+    bool PointAdds(float x, float y);
 
     struct Key {
         const TLicz* scan = nullptr;
@@ -29,7 +43,19 @@ private:
         int width = 0, height = 0;
         bool operator==(const Key&) const = default;
     };
-    Key kept;
-    std::vector<std::uint8_t> keptPixels;  // RGBA rows, bottom row first
-    bool complete = true;
+    Key key;
+    TPhase phase = TPhase::Done;
+    std::size_t next = 0;       // the next step to draw in this phase
+    TPolarWalk walk;            // positions up to `next`
+    float last[2] = {0, 0};     // the trace's last vertex, where its next piece starts
+
+    // Where a point lands on the picture: a grid of half pixels, and which of its cells already
+    // hold a point.
+    double toPixelX = 0, toPixelY = 0;
+    int cellsX = 0, cellsY = 0;
+    std::vector<std::uint8_t> pointCells;
+
+    unsigned framebuffer = 0, colourBuffer = 0;
+    int bufferWidth = 0, bufferHeight = 0;
+    bool framebufferFailed = false;
 };

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 namespace {
 
@@ -32,6 +33,11 @@ void ShowMode(QComboBox* mode, QGroupBox* classic, QGroupBox* random)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform::DecimalSeparator())
 {
+    // The OpenGL driver takes and gives back working memory on every piece of a preview being
+    // drawn; memory freed at the top of the heap is kept for the next piece instead of being
+    // returned to the system and faulted in again each time.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     setupUi(this);
 
     QFont font(QStringLiteral("Courier New"));
