@@ -12,10 +12,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Steps are turned into vertices a chunk at a time, so that a scan of any length is drawn with
-// little memory; a frame's time is checked after each chunk.
-constexpr std::size_t ChunkSteps = 8192;
-
 // A point closer than this to a pixel's edge or centre (in half pixels) is always drawn: its
 // pixels are not known exactly in advance (the rasteriser snaps to 1/256 pixel).
 constexpr double CellMargin = 0.02;
@@ -149,6 +145,8 @@ void TPreview::AddPieces(const TLicz& Scan)
 {
     const Clock::time_point began = Clock::now();
     const auto timeIsUp = [&] { return PieceTime.count() > 0 && Clock::now() - began >= PieceTime; };
+    // Steps are turned into vertices a chunk at a time, so that a scan of any length is drawn
+    // with little memory; a frame's time is checked after each chunk.
     static float chunk[2 * (ChunkSteps + 1)];
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, chunk);

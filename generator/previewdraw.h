@@ -24,6 +24,16 @@ public:
 
     // Whether the last frame drawn shows the whole scan.
     bool Complete() const { return phase == TPhase::Done; }
+    // Whether the last frame drawn shows the whole of this scan at this size.
+    bool Complete(const TLicz& Scan, std::uint64_t Version, int Width, int Height) const
+    {
+        return Complete() && (Width <= 0 || Height <= 0 || key == Key{&Scan, Version, Width, Height});
+    }
+
+    // Steps turned into vertices and drawn with one call; the trace's strip carries its last
+    // vertex over to the next call. Where lines and points leave the picture, where a primitive
+    // is divided can change a few pixels, so every picture is divided the same way.
+    static constexpr std::size_t ChunkSteps = 8192;
 
     // How long one frame may spend adding to a picture that is not finished; zero draws a
     // picture whole in its first frame.

@@ -129,6 +129,13 @@ void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
     QApplication::processEvents();
 }
 
+bool TForm1::PreviewComplete() const
+{
+    const QSize client = OGLPanel_safe1->ClientPixels();
+    return Preview.Complete(PageControl1->currentIndex() == 0 ? SunScan : SensorScan, ScanVersion,
+                            client.width(), client.height());
+}
+
 void TForm1::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)

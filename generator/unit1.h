@@ -34,7 +34,7 @@ public:
     void OGLPanel_safe1Odrysowanie(QObject* Sender);
 
     // Whether the preview's last frame shows the whole scan of the tab in front.
-    bool PreviewComplete() const { return Preview.Complete(); }
+    bool PreviewComplete() const;
 
 protected:
     void changeEvent(QEvent* event) override;
