@@ -1,6 +1,7 @@
 #include "generator/unit1.h"
 
 #include "generator/directive.h"
+#include "generator/numbertext.h"
 #include "platform/anchors.h"
 #include "platform/appshell.h"
 #include "platform/locale.h"
@@ -68,6 +69,26 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
 
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
+
+    BusyLater.setSingleShot(true);
+    connect(&BusyLater, &QTimer::timeout, this, [this] {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        BusyShown = true;
+    });
+}
+
+TForm1::~TForm1()
+{
+    if (Build.thread.joinable())
+        Build.thread.join();
+    EndBusy();
+}
+
+void TForm1::EndBusy()
+{
+    BusyLater.stop();
+    if (std::exchange(BusyShown, false))
+        QApplication::restoreOverrideCursor();
 }
 
 void TForm1::ComboBox1Change(QObject*)
@@ -92,24 +113,91 @@ void TForm1::Button1Click(QObject*)
 {
     if (ComboBox2->currentIndex() != 0)
         return;  // "Losowy" has no pattern
-    GenerateScan(SensorScan, Texts({Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}), DecimalSeparator);
-    ++ScanVersion;
+    Generate(SensorScan, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
 }
 
 void TForm1::Button2Click(QObject*)
 {
     if (ComboBox1->currentIndex() != 0)
         return;
-    GenerateScan(SunScan, Texts({Edit9, Edit10, Edit11, Edit12, Edit13, Edit14}), DecimalSeparator);
+    Generate(SunScan, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+}
+
+void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
+{
+    // A scan still being built is finished first, so that scans are replaced in the order the
+    // buttons were pressed.
+    FinishBuild();
+
+    // The texts are read, and the counts checked, before anything is built: an error leaves the
+    // scan as it was.
+    const TScanTexts texts = Texts(edits);
+    std::array<float, 6> v{};
+    for (size_t i = 0; i < texts.size(); ++i)
+        v[i] = ReadFloat(texts[i], DecimalSeparator);
+    if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
+        BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
+        ++ScanVersion;
+        return;
+    }
+
+    // Filling hundreds of megabytes takes longer than the window may stand still.
+    Build.target = &Scan;
+    Build.thread = std::thread([this, v] {
+        try {
+            BuildScan(Build.result, v[0], v[1], v[2], v[3], v[4], v[5]);
+        } catch (...) {
+            Build.error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this] { BuildFinished(); }, Qt::QueuedConnection);
+    });
+    BusyLater.start(100);
+}
+
+void TForm1::BuildFinished()
+{
+    if (!Build.thread.joinable())
+        return;
+    Build.thread.join();
+    EndBusy();
+    TLicz* target = std::exchange(Build.target, nullptr);
+    TLicz result;
+    result.swap(Build.result);
+    // An error of the building (out of memory) is shown as the handler's own would be; the
+    // scan keeps what it had.
+    if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
+        std::rethrow_exception(error);
+    target->swap(result);
     ++ScanVersion;
+}
+
+void TForm1::FinishBuild()
+{
+    // Waits for the building to end, taking no input meanwhile; the scan it gave is put in
+    // place on the way.
+    while (Building())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TForm1::Zapisz1Click(QObject*)
 {
+    FinishBuild();
     if (SunScan.empty() || SensorScan.empty())
         return;
     if (!SaveDialog1.Execute())
         return;
+    // Writing millions of lines takes a while: a busy cursor meanwhile.
+    const bool longSave = SunScan.size() + SensorScan.size() > BuildAsideSteps;
+    if (longSave)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        bool on;
+        ~RestoreCursor()
+        {
+            if (on)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{longSave};
     SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
                       DecimalSeparator);
 }

@@ -7,6 +7,8 @@
 #include "glpanel/oglpanel.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -234,37 +236,99 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsDrawn)
+// A timer that should fire every 10 ms: its longest gap is the longest time the window did
+// not get to its input.
+struct Responsiveness {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    Responsiveness()
+    {
+        clock.start();
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start(10);
+    }
+};
+
+TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsBuiltAndDrawn)
 {
     form->Edit9->setText("3000");
     form->Edit10->setText("-90");
     form->Edit11->setText("90");
     form->Edit12->setText("3000");
     form->Edit14->setText("360");
+    QTest::qWait(50);
+    Responsiveness answers;
     QTest::mouseClick(form->Button2, Qt::LeftButton);
-    ASSERT_EQ(form->SunScan.size(), 9000000u);
+    EXPECT_TRUE(form->Building());
+    // Typing goes into the edit while the scan is built and while the preview grows.
+    int typedWhileBuilding = 0, typedWhileDrawing = 0;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        if (form->PreviewComplete() && !form->Building())
+            return;
+        (form->Building() ? typedWhileBuilding : typedWhileDrawing)++;
+        QCoreApplication::postEvent(form->Edit8, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+    });
+    typing.start(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building() && form->PreviewComplete(); }, 60000));
+    typing.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(form->SunScan.size(), 9000000u);
+    EXPECT_GT(typedWhileBuilding, 0);
+    EXPECT_GT(typedWhileDrawing, 0);
+    EXPECT_EQ(form->Edit8->text(), "200" + QString(typedWhileBuilding + typedWhileDrawing, '7'));
+    EXPECT_LT(answers.longest, 250) << "ms without input handled";
+}
 
-    // A timer that should fire every 10 ms: the longest gap is the longest time the window did
-    // not get to its input.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
+TEST_F(BigPreview, ScansAreReplacedInTheOrderAsked)
+{
+    // A long scan on "Światło", then a short one, then the sensor's: each waits for the one
+    // before, and a save waits for all of them.
+    form->Edit9->setText("2000");
+    form->Edit12->setText("2000");
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    form->Edit9->setText("3");
+    form->Edit12->setText("20");
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_FALSE(form->Building());
+    EXPECT_EQ(form->SunScan.size(), 60u);
+
+    form->Edit9->setText("2000");
+    form->Edit12->setText("2000");
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    form->PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(form->SunScan.size(), 4000000u);
+    EXPECT_EQ(form->SensorScan.size(), 200u);
+}
+
+TEST_F(BigPreview, ScanTooLargeForTheMemoryIsRefusedAndTheScanKept)
+{
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_EQ(form->SunScan.size(), 200u);
+    // 2147483520 x 4 steps of 8 bytes: more than this machine can give.
+    form->Edit9->setText("2147483520");
+    form->Edit12->setText("4");
+    QString text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
     });
-    tick.start(10);
-    // Typing goes into the edit while the preview grows.
-    QTimer::singleShot(100, [&] {
-        EXPECT_FALSE(form->PreviewComplete());
-        QCoreApplication::postEvent(form->Edit9, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PreviewComplete(); }, 60000));
-    tick.stop();
-    EXPECT_EQ(form->Edit9->text(), "30007");
-    EXPECT_LT(longest, 250) << "ms without input handled";
+    answer.start(10);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
+    EXPECT_EQ(text, "Out of memory.");
+    EXPECT_FALSE(form->Building());
+    EXPECT_EQ(form->SunScan.size(), 200u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
