@@ -156,7 +156,7 @@ int Cpu(int argc, char** argv)
         seconds = std::atof(argv[2]);
     }
     // Until the complete preview is kept, then a little longer.
-    WaitFor([&] { return meter.form.PreviewComplete(); }, "the complete preview");
+    WaitFor([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
     QTest::qWait(2000);
 
     const std::string self = std::to_string(getpid());
@@ -244,7 +244,7 @@ Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& act
     Clock::time_point begin{}, done{};
     meter.afterFrame = [&](Clock::time_point started) {
         if (begin != Clock::time_point{} && started > begin && done == Clock::time_point{} &&
-            meter.form.PreviewComplete() && ready())
+            !meter.form.Building() && meter.form.PreviewComplete() && ready())
             done = Clock::now();
     };
     const std::string self = std::to_string(getpid());
