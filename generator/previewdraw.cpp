@@ -18,7 +18,7 @@ constexpr double CellMargin = 0.02;
 
 }  // namespace
 
-void TPreview::SetProjection(int Width, int Height)
+void TPreviewPicture::SetProjection(int Width, int Height)
 {
     // A camera 2.5 units in front of the plot; the disc of radius 1 nearly fills the height.
     glMatrixMode(GL_PROJECTION);
@@ -28,13 +28,13 @@ void TPreview::SetProjection(int Width, int Height)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
 {
     if (Width <= 0 || Height <= 0) {
         // Nothing of the plot is visible without an area.
         glClear(GL_COLOR_BUFFER_BIT);
         SetProjection(Width, Height);
-        key = {};
+        key = {&Scan, Version, Width, Height};
         phase = TPhase::Done;
         return;
     }
@@ -64,7 +64,7 @@ void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Hei
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void TPreview::Start(int Width, int Height)
+void TPreviewPicture::Start(int Width, int Height)
 {
     if (!framebufferFailed && (framebuffer == 0 || bufferWidth != Width || bufferHeight != Height)) {
         if (framebuffer == 0) {
@@ -121,7 +121,7 @@ void TPreview::Start(int Width, int Height)
     pointCells.assign(std::size_t(cellsX) * std::size_t(cellsY), 0);
 }
 
-bool TPreview::PointAdds(float x, float y)
+bool TPreviewPicture::PointAdds(float x, float y)
 {
     // Points are all black and drawn over the trace only, so a point whose pixels an earlier
     // point has covered already adds nothing. Two points in the same half-pixel cell cover the
@@ -141,7 +141,7 @@ bool TPreview::PointAdds(float x, float y)
     return true;
 }
 
-void TPreview::AddPieces(const TLicz& Scan)
+void TPreviewPicture::AddPieces(const TLicz& Scan)
 {
     const Clock::time_point began = Clock::now();
     const auto timeIsUp = [&] { return PieceTime.count() > 0 && Clock::now() - began >= PieceTime; };
@@ -203,4 +203,13 @@ void TPreview::AddPieces(const TLicz& Scan)
     }
     phase = TPhase::Done;
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+{
+    // The scan's own picture if it has one, else the one shown less recently.
+    if (pictures[current].Scan() != &Scan)
+        current = 1 - current;
+    pictures[current].PieceTime = PieceTime;
+    pictures[current].Draw(Scan, Version, Width, Height);
 }

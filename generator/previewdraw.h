@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-class TPreview {
+// One scan's picture of the preview, drawn into an off-screen buffer of its own.
+class TPreviewPicture {
 public:
     // Draws one frame into the current context's back buffer, whose viewport covers the panel's
     // Width x Height pixels: white background, the pale disc of the arm's reach, the dark red
@@ -39,6 +40,9 @@ public:
     // picture whole in its first frame.
     std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(40);
 
+    // The scan this picture was last drawn for.
+    const TLicz* Scan() const { return key.scan; }
+
 private:
     enum class TPhase { Trace, Points, Done };
 
@@ -68,4 +72,29 @@ private:
     unsigned framebuffer = 0, colourBuffer = 0;
     int bufferWidth = 0, bufferHeight = 0;
     bool framebufferFailed = false;
+};
+
+// The polar preview: a picture for each of the last two scans shown, so that switching between
+// the two tabs shows a finished picture again at once.
+class TPreview {
+public:
+    // Draws one frame of Scan's picture (see TPreviewPicture::Draw).
+    void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height);
+
+    // Whether the last frame drawn shows the whole scan (of this scan, version and size).
+    bool Complete() const { return pictures[current].Complete(); }
+    bool Complete(const TLicz& Scan, std::uint64_t Version, int Width, int Height) const
+    {
+        return pictures[current].Complete(Scan, Version, Width, Height);
+    }
+
+    static constexpr std::size_t ChunkSteps = TPreviewPicture::ChunkSteps;
+
+    // How long one frame may spend adding to a picture that is not finished; zero draws a
+    // picture whole in its first frame.
+    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(40);
+
+private:
+    TPreviewPicture pictures[2];
+    int current = 0;
 };

@@ -137,7 +137,7 @@ void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
         v[i] = ReadFloat(texts[i], DecimalSeparator);
     if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
         BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
-        ++ScanVersion;
+        ++VersionOf(Scan);
         return;
     }
 
@@ -168,7 +168,7 @@ void TForm1::BuildFinished()
     if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
         std::rethrow_exception(error);
     target->swap(result);
-    ++ScanVersion;
+    ++VersionOf(*target);
 }
 
 void TForm1::FinishBuild()
@@ -210,18 +210,19 @@ void TForm1::OGLPanel_safe1UstawienieRC(QObject*)
 
 void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
 {
-    const TLicz& scan = PageControl1->currentIndex() == 0 ? SunScan : SensorScan;
+    const bool sun = PageControl1->currentIndex() == 0;
     const QSize client = OGLPanel_safe1->ClientPixels();
-    Preview.Draw(scan, ScanVersion, client.width(), client.height());
+    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height());
     // Let the window's other handlers run: input, generating, saving.
     QApplication::processEvents();
 }
 
 bool TForm1::PreviewComplete() const
 {
+    const bool sun = PageControl1->currentIndex() == 0;
     const QSize client = OGLPanel_safe1->ClientPixels();
-    return Preview.Complete(PageControl1->currentIndex() == 0 ? SunScan : SensorScan, ScanVersion,
-                            client.width(), client.height());
+    return Preview.Complete(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(),
+                            client.height());
 }
 
 void TForm1::changeEvent(QEvent* event)

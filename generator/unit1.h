@@ -68,5 +68,7 @@ private:
     void EndBusy();
 
     TPreview Preview;
-    std::uint64_t ScanVersion = 0;  // counts the scans replaced, for the preview
+    // How many times each scan has been replaced, for the preview.
+    std::uint64_t SunVersion = 0, SensorVersion = 0;
+    std::uint64_t& VersionOf(const TLicz& Scan) { return &Scan == &SunScan ? SunVersion : SensorVersion; }
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -305,6 +306,46 @@ TEST_F(BigPreview, ScansAreReplacedInTheOrderAsked)
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_EQ(form->SunScan.size(), 4000000u);
     EXPECT_EQ(form->SensorScan.size(), 200u);
+}
+
+TEST_F(BigPreview, EachTabsFinishedPictureIsShownAgainAtOnce)
+{
+    // Frames counted, and the first one that shows the finished picture of the tab in front.
+    int frames = 0, finishedAt = -1;
+    auto draw = form->OGLPanel_safe1->Odrysowanie;
+    form->OGLPanel_safe1->Odrysowanie = [&](QObject* sender) {
+        draw(sender);
+        ++frames;
+        if (finishedAt < 0 && !form->Building() && form->PreviewComplete())
+            finishedAt = frames;
+    };
+    // Frames until the finished picture, and the picture on the screen.
+    const auto finish = [&](const std::function<void()>& change) {
+        const int from = frames;
+        finishedAt = -1;
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finishedAt > from; }, 30000));
+        const int took = finishedAt - from;
+        QTest::qWait(50);
+        TOGLPanel_safe* panel = form->OGLPanel_safe1;
+        const QPoint at = panel->mapToGlobal(QPoint(0, 0));
+        return std::make_pair(took, panel->screen()->grabWindow(0, at.x(), at.y(), panel->width(), panel->height()).toImage());
+    };
+    form->Edit9->setText("20000");
+    form->Edit12->setText("100");
+    const auto [lightFrames, light] = finish([&] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    EXPECT_GT(lightFrames, 2);
+    form->PageControl1->setCurrentIndex(1);
+    form->Edit2->setText("20000");
+    form->Edit5->setText("7");
+    const QImage sensor = finish([&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }).second;
+    EXPECT_GT(DifferentPixels(light, sensor), 1000);
+
+    for (int tab : {0, 1, 0}) {
+        const auto [took, again] = finish([&] { form->PageControl1->setCurrentIndex(tab); });
+        EXPECT_EQ(took, 1) << "tab " << tab << " drawn anew";
+        EXPECT_EQ(DifferentPixels(again, tab == 0 ? light : sensor), 0) << "tab " << tab;
+    }
 }
 
 TEST_F(BigPreview, ScanTooLargeForTheMemoryIsRefusedAndTheScanKept)
