@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             form.Edit14->setText("360");
             form.Button2->click();
         }
-        const Frames growing = measure([&] { return form.PreviewComplete(); });
+        const Frames growing = measure([&] { return !form.Building() && form.PreviewComplete(); });
         int kept = 0;
         const Frames finished = measure([&] { return ++kept == count; });
         const double frame = finished.totalMs / finished.count;

@@ -38,7 +38,7 @@ public:
 
     // How long one frame may spend adding to a picture that is not finished; zero draws a
     // picture whole in its first frame.
-    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(40);
+    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(30);
 
     // The scan this picture was last drawn for.
     const TLicz* Scan() const { return key.scan; }
@@ -92,7 +92,7 @@ public:
 
     // How long one frame may spend adding to a picture that is not finished; zero draws a
     // picture whole in its first frame.
-    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(40);
+    std::chrono::nanoseconds PieceTime = std::chrono::milliseconds(30);
 
 private:
     TPreviewPicture pictures[2];
