@@ -78,9 +78,10 @@ std::string DirectiveText(const TLicz& SunScan, const TLicz& SensorScan, char Se
 }
 
 void SaveDirectiveFile(const std::string& path, const TLicz& SunScan, const TLicz& SensorScan,
-                       char Separator)
+                       char Separator, platform::TPipeWait pipeWait)
 {
-    platform::SaveToFile(path, [&](const platform::TWriteFunction& write) {
-        WriteDirective(SunScan, SensorScan, Separator, write);
-    });
+    platform::SaveToFile(
+        path,
+        [&](const platform::TWriteFunction& write) { WriteDirective(SunScan, SensorScan, Separator, write); },
+        pipeWait);
 }

@@ -18,4 +18,5 @@ std::string DirectiveText(const TLicz& SunScan, const TLicz& SensorScan, char Se
 // Writes the text to `path`, replacing an existing file only when all of it is written
 // (platform::SaveToFile, with its errors). The text is never held whole in memory.
 void SaveDirectiveFile(const std::string& path, const TLicz& SunScan, const TLicz& SensorScan,
-                       char Separator);
+                       char Separator,
+                       platform::TPipeWait pipeWait = platform::TPipeWait::WaitForReader);

@@ -198,8 +198,9 @@ void TForm1::Zapisz1Click(QObject*)
                 QApplication::restoreOverrideCursor();
         }
     } restore{longSave};
+    // A pipe nobody reads must not freeze the window: it fails at once instead.
     SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
-                      DecimalSeparator);
+                      DecimalSeparator, platform::TPipeWait::FailWithoutReader);
 }
 
 void TForm1::OGLPanel_safe1UstawienieRC(QObject*)

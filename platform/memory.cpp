@@ -37,7 +37,7 @@ std::uint64_t GroupNumber(const std::string& file)
 
 // How the memory controller of one cgroup version names its files.
 struct TGroupFiles {
-    const char* folder;  // where the controller's hierarchy is mounted
+    const char* folder;  // where the controller's hierarchy is mounted, below the root
     const char* limit;
     const char* usage;
     const char* cache;   // reclaimable file cache, a key of memory.stat
@@ -47,11 +47,11 @@ constexpr TGroupFiles Version1{"/sys/fs/cgroup/memory", "memory.limit_in_bytes",
                                "memory.usage_in_bytes", "total_inactive_file"};
 
 // The room left under the limits of the group at `path` and of every group above it.
-std::uint64_t GroupRoom(const TGroupFiles& files, std::string path)
+std::uint64_t GroupRoom(const std::string& root, const TGroupFiles& files, std::string path)
 {
     std::uint64_t room = Unlimited;
     for (;;) {
-        const std::string folder = files.folder + (path == "/" ? std::string() : path) + "/";
+        const std::string folder = root + files.folder + (path == "/" ? std::string() : path) + "/";
         const std::uint64_t limit = GroupNumber(folder + files.limit);
         if (limit != Unlimited) {
             std::uint64_t used = GroupNumber(folder + files.usage);
@@ -67,11 +67,11 @@ std::uint64_t GroupRoom(const TGroupFiles& files, std::string path)
     }
 }
 
-// The room left under the memory limits of the process's control groups (version 2, or the
-// memory controller of version 1).
-std::uint64_t ControlGroupRoom()
+}  // namespace
+
+std::uint64_t ControlGroupRoom(const std::string& root)
 {
-    std::ifstream self("/proc/self/cgroup");
+    std::ifstream self(root + "/proc/self/cgroup");
     std::uint64_t room = Unlimited;
     std::string line;
     while (std::getline(self, line)) {
@@ -81,14 +81,12 @@ std::uint64_t ControlGroupRoom()
         const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string path = line.substr(second + 1);
         if (line.rfind("0::", 0) == 0)
-            room = std::min(room, GroupRoom(Version2, path));
+            room = std::min(room, GroupRoom(root, Version2, path));
         else if (controllers == "memory")
-            room = std::min(room, GroupRoom(Version1, path));
+            room = std::min(room, GroupRoom(root, Version1, path));
     }
     return room;
 }
-
-}  // namespace
 
 std::uint64_t AvailableMemory()
 {

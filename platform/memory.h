@@ -2,6 +2,7 @@
 // How much memory the process can still take.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -9,5 +10,12 @@ namespace platform {
 // out-of-memory killer: the least of the system's available memory, the room left under the
 // control group's limit, and the room left under the address-space limit.
 std::uint64_t AvailableMemory();
+
+// The room left under the memory limits of the process's control groups (version 2, or the
+// memory controller of version 1), each group's limit and those of the groups above it, minus
+// what the groups use beyond their reclaimable file cache; the largest uint64 when no group
+// sets a limit. `root` is prefixed to /proc/self/cgroup and /sys/fs/cgroup ("" for the
+// running system).
+std::uint64_t ControlGroupRoom(const std::string& root = {});
 
 }  // namespace platform

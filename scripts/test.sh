@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# A warning fails the build here (and in CI, which runs this script).
+bash scripts/build.sh -DLUMIDOR_WERROR=ON
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir build --output-on-failure "$@"
 fi

@@ -1,76 +1,43 @@
 // The command-line form, run as a real process under real locales.
 
+#include "child.h"
+#include "files.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class CommandLine : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/trasownik-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // Runs Trasownik with the arguments in the given locale, without a display, and with at
     // most `memory` bytes of address space when given.
-    Result Run(const std::string& locale, const std::vector<std::string>& args, rlim_t memory = 0)
+    static ChildResult Run(const std::string& locale, const std::vector<std::string>& args,
+                           rlim_t memory = 0)
     {
-        const fs::path out = folder / ".stdout", err = folder / ".stderr";
-        const pid_t child = fork();
-        if (child == 0) {
-            if (memory) {
-                const rlimit limit{memory, memory};
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            const std::string lcAll = "LC_ALL=" + locale;
-            char* envp[] = {const_cast<char*>(lcAll.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"),
-                            nullptr};
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            execve(TRASOWNIK_PATH, argv.data(), envp);
-            _exit(127);
-        }
-        Result result;
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = Read(out);
-        result.err = Read(err);
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        ChildOptions options = Options(locale);
+        if (memory)
+            options.limits = {{RLIMIT_AS, memory}};
+        return RunProgram(TRASOWNIK_PATH, args, options);
+    }
+    static ChildOptions Options(const std::string& locale)
+    {
+        ChildOptions options;
+        options.environment = {"LC_ALL=" + locale, "PATH=/usr/bin:/bin"};
+        return options;
     }
 
     static std::vector<std::string> Args(const std::vector<std::string>& light,
@@ -86,20 +53,20 @@ protected:
         return args;
     }
 
-    fs::path folder;
+    TempFolder folder;
     const std::vector<std::string> grid{"20", "-80", "80", "10", "0", "180"};
 };
 
-TEST_F(CommandLine, WritesTheWorkedExampleInEachLocale)
+TEST_F(CommandLine, StartingGridsGiveTheKnownFileInEachLocale)
 {
-    const Result polish = Run("pl_PL.UTF-8", Args(grid, grid, folder / "pl.dyr"));
-    ASSERT_EQ(polish.status, 0) << polish.err;
-    const std::string text = Read(folder / "pl.dyr");
+    const ChildResult polish = Run("pl_PL.UTF-8", Args(grid, grid, folder / "pl.dyr"));
+    ASSERT_EQ(polish.exitCode, 0) << polish.err;
+    const std::string text = ReadFile(folder / "pl.dyr");
     EXPECT_EQ(text.size(), 10207u);
     EXPECT_EQ(text.substr(0, 32), "[Sun]\r\n0,055555556 0,000000000\r\n");
 
-    const Result c = Run("C.UTF-8", Args(grid, grid, "-"));
-    ASSERT_EQ(c.status, 0) << c.err;
+    const ChildResult c = Run("C.UTF-8", Args(grid, grid, "-"));
+    ASSERT_EQ(c.exitCode, 0) << c.err;
     std::string expected = text;
     std::replace(expected.begin(), expected.end(), ',', '.');
     EXPECT_EQ(c.out, expected);
@@ -109,10 +76,10 @@ TEST_F(CommandLine, ReadsTheLocaleSeparatorOnly)
 {
     const std::vector<std::string> half{"2", "0,5", "1", "1", "0", "0"};
     const std::vector<std::string> halfPoint{"2", "0.5", "1", "1", "0", "0"};
-    EXPECT_EQ(Run("pl_PL.UTF-8", Args(half, grid, "-")).status, 0);
-    EXPECT_EQ(Run("C.UTF-8", Args(halfPoint, grid, "-")).status, 0);
-    const Result wrong = Run("pl_PL.UTF-8", Args(halfPoint, grid, "-"));
-    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(Run("pl_PL.UTF-8", Args(half, grid, "-")).exitCode, 0);
+    EXPECT_EQ(Run("C.UTF-8", Args(halfPoint, grid, "-")).exitCode, 0);
+    const ChildResult wrong = Run("pl_PL.UTF-8", Args(halfPoint, grid, "-"));
+    EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_EQ(wrong.err, "Trasownik: '0.5' is not a valid floating point value.\n");
     EXPECT_EQ(wrong.out, "");
 }
@@ -139,13 +106,13 @@ TEST_F(CommandLine, ErrorsLeaveFilesAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result result = Run("pl_PL.UTF-8", c.args);
-        EXPECT_EQ(result.status, c.status);
+        const ChildResult result = Run("pl_PL.UTF-8", c.args);
+        EXPECT_EQ(result.exitCode, c.status);
         if (c.message) {
             EXPECT_EQ(result.err, c.message);
         }
         EXPECT_FALSE(result.err.empty());
-        EXPECT_EQ(Read(existing), "old");
+        EXPECT_EQ(ReadFile(existing), "old");
     }
     EXPECT_FALSE(fs::exists(folder / "no"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -157,10 +124,10 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
 #endif
     // 8 * 10^7 steps need 640 MB: more than the 512 MB the process may map.
-    const Result result =
+    const ChildResult result =
         Run("C.UTF-8", Args({"8000", "-80", "80", "10000", "0", "180"}, grid, folder / "a.dyr"),
             512u << 20);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Trasownik: Out of memory.\n");
     EXPECT_FALSE(fs::exists(folder / "a.dyr"));
 }
@@ -168,30 +135,126 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
 TEST_F(CommandLine, WriteFailureOnStandardOutput)
 {
     // Standard output that cannot take the text: /dev/full.
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open("/dev/full", O_WRONLY), 1);
-        dup2(open("/dev/null", O_WRONLY), 2);
-        const auto args = Args(grid, grid, "-");
-        std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(TRASOWNIK_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    ChildOptions options;
+    options.outputFile = "/dev/full";
+    const ChildResult result = RunProgram(TRASOWNIK_PATH, Args(grid, grid, "-"), options);
+    EXPECT_TRUE(result.Exited(1)) << result.Describe();
+    EXPECT_EQ(result.err, "Trasownik: Stream write error.\n");
 }
 
 TEST_F(CommandLine, HelpPrintsTheUsage)
 {
-    const Result help = Run("C.UTF-8", {"--help"});
-    EXPECT_EQ(help.status, 0);
+    const ChildResult help = Run("C.UTF-8", {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE"),
               std::string::npos);
+}
+
+TEST_F(CommandLine, HelpOnlyWhereAnOptionIsExpected)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"--light", "1", "2", "3", "4", "5", "6", "-h"},
+          {"--sensor", "2", "3", "4", "5", "6", "7", "--help", "--verbose"}}) {
+        const ChildResult help = Run("C.UTF-8", args);
+        EXPECT_TRUE(help.Exited(0)) << help.Describe();
+        EXPECT_NE(help.out.find("Usage: Trasownik"), std::string::npos);
+    }
+
+    // A value of --output: a file of that name.
+    ChildOptions inFolder = Options("C.UTF-8");
+    inFolder.workingFolder = folder.Path();
+    for (const char* name : {"-h", "--help"}) {
+        const ChildResult written = RunProgram(TRASOWNIK_PATH, Args(grid, grid, name), inFolder);
+        EXPECT_TRUE(written.Exited(0)) << written.Describe();
+        EXPECT_EQ(written.out, "");
+        EXPECT_EQ(ReadFile(folder / name).size(), 10207u) << name;
+    }
+
+    // A value of --light: a number that cannot be read.
+    const ChildResult number =
+        Run("C.UTF-8", Args({"20", "-h", "80", "10", "0", "180"}, grid, folder / "a.dyr"));
+    EXPECT_TRUE(number.Exited(1)) << number.Describe();
+    EXPECT_EQ(number.err, "Trasownik: '-h' is not a valid floating point value.\n");
+    EXPECT_EQ(number.out, "");
+    EXPECT_FALSE(fs::exists(folder / "a.dyr"));
+}
+
+TEST_F(CommandLine, TextsOfTheUserAreShownEscapedAndShortened)
+{
+    const std::string a200(200, 'a'), z200 = [] {
+        std::string z;
+        for (int i = 0; i < 200; ++i)
+            z += "ż";
+        return z;
+    }();
+    const struct {
+        const char* what;
+        std::string text;   // given as the tilt count of the light arm
+        std::string shown;  // between the quotes of the message
+    } numbers[] = {
+        {"clear the screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+        {"bell, tab, new line, delete", "1\a\t\n\x7f", "1\\x07\\x09\\x0a\\x7f"},
+        {"C1 control character CSI", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
+        {"bytes that are not UTF-8", "\x9b\xff", "\\x9b\\xff"},
+        {"200 characters stay whole", a200, a200},
+        {"201 characters are cut", a200 + "b", a200 + "…"},
+        {"characters, not bytes", z200 + "żż", z200 + "…"},
+        {"letters are not escaped", "dziesięć", "dziesięć"},
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.what);
+        const ChildResult result =
+            Run("C.UTF-8", Args({c.text, "-80", "80", "10", "0", "180"}, grid, folder / "a.dyr"));
+        EXPECT_TRUE(result.Exited(1)) << result.Describe();
+        EXPECT_EQ(result.err, "Trasownik: '" + c.shown + "' is not a valid floating point value.\n");
+    }
+
+    const ChildResult unknown = Run("C.UTF-8", {"--\x1b]0;title\a"});
+    EXPECT_TRUE(unknown.Exited(2)) << unknown.Describe();
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+              "Trasownik: unknown argument '--\\x1b]0;title\\x07'");
+
+    const std::string name = "\x1b[31m" + std::string(300, 'n');
+    const ChildResult path = Run("C.UTF-8", Args(grid, grid, (folder / "missing" / name).string()));
+    EXPECT_TRUE(path.Exited(1)) << path.Describe();
+    // The whole path counts: 200 characters, the escape character being one.
+    const std::string shownPath = (folder / "missing").string() + "/\\x1b[31m";
+    EXPECT_EQ(path.err, "Trasownik: Cannot create file " + shownPath +
+                            std::string(200 - (shownPath.size() - 3), 'n') + "….\n");
+}
+
+TEST_F(CommandLine, EndingSignalDuringALongSaveKeepsTheOldFile)
+{
+    const fs::path file = folder / "old.dyr";
+    WriteFile(file, "old");
+    // About 100 MB of directives: long enough to be caught while writing.
+    const auto args = Args({"2000", "-80", "80", "2000", "0", "180"}, grid, file);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ChildProcess child = StartProgram(TRASOWNIK_PATH, args, Options("C.UTF-8"));
+        // Wait until the hidden temporary file is there.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (folder.Entries().size() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(folder.Entries().size(), 2u) << "no temporary file appeared";
+        kill(child.Pid(), signal);
+        const ChildResult result = child.Wait();
+        EXPECT_TRUE(result.Signalled(signal)) << result.Describe();
+        EXPECT_EQ(ReadFile(file), "old");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"old.dyr"});
+    }
+}
+
+TEST_F(CommandLine, PipeWaitsForItsReader)
+{
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ChildProcess child = StartProgram(TRASOWNIK_PATH, Args(grid, grid, pipe), Options("C.UTF-8"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string text = ReadPipe(pipe, 10207);
+    const ChildResult result = child.Wait();
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(text.size(), 10207u);
 }
 
 }  // namespace

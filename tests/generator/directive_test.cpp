@@ -20,7 +20,7 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-TEST(DirectiveText, WorkedExample)
+TEST(DirectiveText, StartingGridsGiveTheKnownFile)
 {
     for (char separator : {',', '.'}) {
         SCOPED_TRACE(separator);

@@ -59,7 +59,7 @@ TEST(ReadFloat, RoundsToSinglePrecision)
     EXPECT_EQ(ReadFloat("1e-50", ','), 0.0f);
 }
 
-TEST(FormatNumber, Examples)
+TEST(FormatNumber, KnownValuesGiveTheirTexts)
 {
     struct Case {
         float value;

@@ -24,7 +24,7 @@ TLicz Build(float vc, float vf, float vt, float hc, float hf, float ht)
     return scan;
 }
 
-TEST(BuildScan, StartingTextsGiveTheWorkedExample)
+TEST(BuildScan, StartingTextsGiveTheKnownScan)
 {
     TLicz scan;
     GenerateScan(scan, StartingTexts, '.');

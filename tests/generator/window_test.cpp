@@ -4,70 +4,27 @@
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 
+#include "files.h"
+#include "grab.h"
+#include "modal.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 namespace fs = std::filesystem;
+using namespace testsupport;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// Runs `handle` on the next modal window of type T (message box, file dialog) once it is open;
-// gives up after ten seconds.
-template <class T>
-void WhenModal(std::function<void(T*)> handle)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, handle, tries = 0]() mutable {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        const bool open = modal && modal->isVisible();
-        if (open || ++tries == 1000) {
-            poll->stop();
-            poll->deleteLater();
-            if (open)
-                handle(modal);
-            else
-                ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
-        }
-    });
-    poll->start();
-}
-
-struct ErrorBox {
-    QString text, caption;
-    bool seen = false;
-};
-
-// Answers the next error box with OK, remembering what it said.
-void AnswerErrorBox(ErrorBox& box)
-{
-    WhenModal<QMessageBox>([&box](QMessageBox* message) {
-        box = {message->text(), message->windowTitle(), true};
-        EXPECT_EQ(message->icon(), QMessageBox::Critical);
-        QTest::keyClick(message, Qt::Key_Return);
-    });
-}
 
 class GeneratorWindow : public testing::Test {
 protected:
@@ -129,12 +86,7 @@ protected:
     QImage Preview()
     {
         WaitFrames(2);
-        const QPoint at = form->OGLPanel_safe1->mapTo(form.get(), QPoint(0, 0));
-        return form->screen()
-            ->grabWindow(form->winId(), at.x(), at.y(), form->OGLPanel_safe1->width(),
-                         form->OGLPanel_safe1->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return GrabScreen(form->OGLPanel_safe1);
     }
 
     static int CountPixels(const QImage& image, QRgb colour)
@@ -146,11 +98,13 @@ protected:
         return count;
     }
 
+    // Answers error boxes with OK and the dialogs the tests queue.
+    ModalWatcher boxes;
     std::unique_ptr<TForm1> form;
     int frames = 0;
 };
 
-TEST_F(GeneratorWindow, StartsAsDesigned)
+TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
 {
     EXPECT_EQ(form->windowTitle(), "Generator Przebiegów");
     EXPECT_EQ(form->centralWidget()->size(), QSize(404, 576));
@@ -219,20 +173,18 @@ TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
     ASSERT_EQ(form->SunScan.size(), 200u);
     Type(form->Edit9, "5");
     Type(form->Edit12, " 1x ");
-    ErrorBox box;
-    AnswerErrorBox(box);
     Click(form->Button2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
-    EXPECT_EQ(box.text, "' 1x ' is not a valid floating point value.");
-    EXPECT_EQ(box.caption, "Trasownik");
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "' 1x ' is not a valid floating point value.");
+    EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(form->SunScan.size(), 200u);
     WaitFrames(3);  // the preview goes on
 
     Type(form->Edit12, "0");
-    AnswerErrorBox(box = {});
     Click(form->Button2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
-    EXPECT_EQ(box.text, "'Liczba poziomych' must be from 1 to 2147483520.");
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+    EXPECT_EQ(boxes.seen[1].text, "'Liczba poziomych' must be from 1 to 2147483520.");
     EXPECT_EQ(form->SunScan.size(), 200u);
 }
 
@@ -258,22 +210,10 @@ TEST_F(GeneratorWindow, SeparatorFollowsTheLocale)
 
 class SavingWindow : public GeneratorWindow {
 protected:
-    void SetUp() override
-    {
-        GeneratorWindow::SetUp();
-        char pattern[] = "/tmp/generator-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        GeneratorWindow::TearDown();
-        fs::remove_all(folder);
-    }
-
     // Answers the save dialog by typing a name and pressing Enter; remembers the name offered.
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        WhenModal<QFileDialog>([=](QFileDialog* dialog) {
+        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
             EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
@@ -285,7 +225,7 @@ protected:
         });
     }
 
-    fs::path folder;
+    TempFolder folder;
 };
 
 TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
@@ -328,14 +268,29 @@ TEST_F(SavingWindow, WriteErrorIsShown)
     Click(form->Button1);
     // A file on a full disk: a link to /dev/full.
     fs::create_symlink("/dev/full", folder / "full.dyr");
-    ErrorBox box;
     AnswerSaveDialog(QString::fromStdString(folder / "full.dyr"));
-    AnswerErrorBox(box);  // comes once the dialog is closed
     ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.seen; }));
-    EXPECT_EQ(box.text, "Stream write error.");
-    EXPECT_EQ(box.caption, "Trasownik");
+    ASSERT_TRUE(boxes.WaitForBoxes(1));  // comes once the dialog is closed
+    EXPECT_EQ(boxes.seen[0].text, "Stream write error.");
+    EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(form->SunScan.size(), 200u);
+}
+
+TEST_F(SavingWindow, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
+{
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    AnswerSaveDialog(QString::fromStdString(pipe));
+    ChooseSave();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    WaitFrames(3);  // the preview goes on
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(GeneratorWindow, PreviewPicture)

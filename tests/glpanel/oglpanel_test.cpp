@@ -1,10 +1,11 @@
 // The OpenGL panel in real windows with a real Mesa context: the paint cycle's order, the
 // continuous redraw, the ordinary panel look, design mode and errors raised by handlers.
 
-#include "boxwatch.h"
-
 #include "glpanel/oglpanel.h"
 #include "platform/appshell.h"
+
+#include "grab.h"
+#include "modal.h"
 
 #include <QOpenGLContext>
 #include <QScreen>
@@ -18,6 +19,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using testsupport::GrabScreen;
+using testsupport::ModalWatcher;
+using testsupport::ScreenPixel;
 
 namespace {
 
@@ -60,12 +65,6 @@ bool WaitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, Timeout);
 }
 
-QColor ScreenPixel(const QWidget* widget, QPoint local)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    return widget->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
 bool Near(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
@@ -105,40 +104,20 @@ TYPED_TEST(BothVariants, ContextIsCurrentWhenTheConstructorReturns)
         EXPECT_TRUE(glIsList(list));
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-        const QSurfaceFormat format = dc.Context->format();
-        EXPECT_EQ(format.swapBehavior(), QSurfaceFormat::DoubleBuffer);
-        EXPECT_GE(format.depthBufferSize(), 16);
-        EXPECT_GE(format.stencilBufferSize(), 1);
-        EXPECT_GE(format.redBufferSize(), 8);
+        // The buffers the panel's pixel format asks for, as the context really has them.
+        GLint depth = 0, stencil = 0, red = 0;
+        GLboolean doubleBuffered = GL_FALSE;
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        glGetIntegerv(GL_RED_BITS, &red);
+        glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+        EXPECT_GE(depth, 16);
+        EXPECT_GE(stencil, 1);
+        EXPECT_GE(red, 8);
+        EXPECT_EQ(doubleBuffered, GL_TRUE);
         EXPECT_TRUE(form.panel->FirstPaint());
     }
     EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
-}
-
-TEST(PanelPixelFormat, AsksForRgbaDepthStencilDoubleBufferedCompatibility)
-{
-    EXPECT_EQ(PanelPixelFormat.nSize, 40);
-    EXPECT_EQ(PanelPixelFormat.dwFlags, 0x25u);
-
-    const QSurfaceFormat format = platform::ToSurfaceFormat(PanelPixelFormat);
-    EXPECT_EQ(format.redBufferSize(), 8);
-    EXPECT_EQ(format.greenBufferSize(), 8);
-    EXPECT_EQ(format.blueBufferSize(), 8);
-    EXPECT_EQ(format.alphaBufferSize(), 8);
-    EXPECT_EQ(format.depthBufferSize(), 16);
-    EXPECT_EQ(format.stencilBufferSize(), 1);
-    EXPECT_EQ(format.swapBehavior(), QSurfaceFormat::DoubleBuffer);
-    EXPECT_EQ(format.profile(), QSurfaceFormat::CompatibilityProfile);
-    EXPECT_EQ(format.renderableType(), QSurfaceFormat::OpenGL);
-
-    platform::PixelFormatDescriptor single = PanelPixelFormat;
-    single.dwFlags &= ~platform::PFD_DOUBLEBUFFER;
-    single.cDepthBits = 24;
-    single.cStencilBits = 0;
-    const QSurfaceFormat singleFormat = platform::ToSurfaceFormat(single);
-    EXPECT_EQ(singleFormat.swapBehavior(), QSurfaceFormat::SingleBuffer);
-    EXPECT_EQ(singleFormat.depthBufferSize(), 24);
-    EXPECT_EQ(singleFormat.stencilBufferSize(), 0);
 }
 
 TYPED_TEST(BothVariants, SetUpRunsOnceBeforeTheFirstDrawWithTheViewportSet)
@@ -243,9 +222,7 @@ TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint
     // there before the panel had its final size, so wait for the current one).
     const auto captionPixels = [&] {
         const QPoint centre(form.panel->width() / 2, form.panel->height() / 2);
-        const QPoint global = form.panel->mapToGlobal(centre - QPoint(40, 8));
-        const QImage band =
-            form.panel->screen()->grabWindow(0, global.x(), global.y(), 80, 16).toImage();
+        const QImage band = GrabScreen(form.panel, QRect(centre - QPoint(40, 8), QSize(80, 16)));
         int dark = 0;
         for (int y = 0; y < band.height(); ++y)
             for (int x = 0; x < band.width(); ++x)
@@ -371,7 +348,7 @@ TYPED_TEST(BothVariants, DrawErrorIsShownThenTheRedrawGoesOn)
     int glPaintsAtOpen = -1;
     int glPaintsAtClose = -1;
     bool paintingWhileOpen = false;
-    ErrorBoxCloser closer(
+    ModalWatcher closer(
         200,
         [&] {
             glPaintsAtOpen = form.panel->GLPaints();
@@ -406,7 +383,7 @@ TEST(SafePanel, SetUpErrorLeavesFirstPaintSetSoSetUpRunsAgain)
             throw std::runtime_error("No lights");
     };
     form.panel->Odrysowanie = [&](QObject*) { log.push_back("draw"); };
-    ErrorBoxCloser closer;
+    ModalWatcher closer;
     form.Show();
 
     ASSERT_TRUE(WaitFor([&] { return log.size() >= 5; }));

@@ -1,8 +1,8 @@
 // The application shell: title, floating-point masking, and the default error display.
 
-#include "boxwatch.h"
-
 #include "platform/appshell.h"
+
+#include "modal.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 using platform::TApplication;
+using testsupport::ModalWatcher;
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(AppShell, TitleIsTheProgramNameCutAtTheFirstDot)
             << c.path;
 
     ASSERT_NE(TApplication::Instance(), nullptr);
-    EXPECT_EQ(TApplication::Instance()->Title(), "Glpanel_tests");
+    EXPECT_EQ(TApplication::Instance()->Title(), "Platform_tests");
 }
 
 TEST(AppShell, MaskingTurnsTrapsOffSoDivisionByZeroGivesInfinity)
@@ -66,22 +67,29 @@ TEST(AppShell, ErrorLeavingAGuardedHandlerIsShownAndTheProgramGoesOn)
         {"Nie można utworzyć pliku ż", "Nie można utworzyć pliku ż."},
     };
     for (const auto& c : cases) {
-        ErrorBoxCloser closer;
-        bool after = false;
+        ModalWatcher closer;
         TApplication::Guarded([&] { throw std::runtime_error(c.message); });
-        after = true;
+        // The box was shown and answered before Guarded returned; nothing is left open.
         ASSERT_EQ(closer.seen.size(), 1u) << c.message;
+        EXPECT_EQ(ModalWatcher::VisibleBoxes(), 0);
+        EXPECT_FALSE(TApplication::Instance()->ShowingError());
         EXPECT_EQ(closer.seen[0].text, QString::fromUtf8(c.shown));
-        EXPECT_EQ(closer.seen[0].caption, "Glpanel_tests");
+        EXPECT_EQ(closer.seen[0].caption, "Platform_tests");
         EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
         EXPECT_EQ(closer.seen[0].buttons, QMessageBox::Ok);
-        EXPECT_TRUE(after);
     }
+    // The program goes on: the next handler runs, and without an error shows nothing.
+    ModalWatcher closer;
+    bool ran = false;
+    TApplication::Guarded([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    QTest::qWait(50);
+    EXPECT_TRUE(closer.seen.empty());
 }
 
 TEST(AppShell, GuardedSignalHandlerAndBareEventHandlerBothReachTheDisplay)
 {
-    ErrorBoxCloser closer;
+    ModalWatcher closer;
 
     // A button's click handler wrapped with Guard, clicked with the mouse.
     QPushButton button("Generuj");
@@ -120,15 +128,15 @@ TEST(AppShell, ErrorsWhileABoxIsOpenWaitTheirTurnAndRepeatsAreDropped)
 {
     int visibleAtOnce = 0;
     bool raised = false;
-    ErrorBoxCloser closer(50, [&] {
-        visibleAtOnce = std::max(visibleAtOnce, ErrorBoxCloser::VisibleBoxes());
+    ModalWatcher closer(50, [&] {
+        visibleAtOnce = std::max(visibleAtOnce, ModalWatcher::VisibleBoxes());
         if (!raised) {
             raised = true;
             // Raised from inside the open box's event loop.
             TApplication::Guarded([] { throw std::runtime_error("Second"); });
             TApplication::Guarded([] { throw std::runtime_error("First"); });
             TApplication::Guarded([] { throw std::runtime_error("Second"); });
-            EXPECT_EQ(ErrorBoxCloser::VisibleBoxes(), 1);
+            EXPECT_EQ(ModalWatcher::VisibleBoxes(), 1);
         }
     });
     TApplication::Guarded([] { throw std::runtime_error("First"); });

@@ -1,9 +1,14 @@
-// The main program of a window test suite: one application object for all its tests. The
-// program path is set by the suite (WINDOW_TEST_PROGRAM) so that the error box's caption is known.
+// The main program of a window test suite: one application object for all its tests, made with
+// the program path the suite chose (add_window_test_suite's PROGRAM), so that the error box's
+// caption is known. Listing the tests (--gtest_list_tests) needs no display.
+
+#include "window.h"
 
 #include "platform/appshell.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -39,8 +44,8 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    static char programPath[] = WINDOW_TEST_PROGRAM;
-    static char* appArgv[] = {programPath, nullptr};
+    static std::string programPath = testsupport::WindowTestProgram;
+    static char* appArgv[] = {programPath.data(), nullptr};
     static int appArgc = 1;
     platform::TApplication app(appArgc, appArgv, /*maskFloatingPoint=*/true);
     const int result = RUN_ALL_TESTS();

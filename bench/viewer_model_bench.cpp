@@ -1,0 +1,120 @@
+// What the viewer window's creation costs: building the label font and the five display lists
+// on the panel's context, against creating the bare panel, in one run. Also the share of the
+// font build and the peak memory the build adds. Needs a display (run it under xvfb-run).
+//   viewer_model_bench [rounds]
+
+#include "viewer/modellists.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM).
+long StatusKb(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Starts a new peak: the high-water mark drops to the present resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct TPanelHost {
+    QWidget owner;
+    TOGLPanel* panel = nullptr;
+};
+
+double Milliseconds(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    // The first build in a fresh process: its time and the peak memory it adds.
+    double firstPanel = 0, firstBuild = 0;
+    long rssBefore = 0, peakAfter = 0;
+    {
+        TPanelHost host;
+        host.owner.resize(640, 480);
+        QElapsedTimer clock;
+        clock.start();
+        host.panel = new TOGLPanel(&host.owner);
+        firstPanel = Milliseconds(clock);
+        ResetPeak();
+        rssBefore = StatusKb("VmRSS");
+        TViewerModel model;
+        clock.restart();
+        CreateViewerModel(model, *host.panel);
+        firstBuild = Milliseconds(clock);
+        peakAfter = StatusKb("VmHWM");
+    }
+
+    std::vector<double> panel, build, font, geometry;
+    for (int r = 0; r < rounds; ++r) {
+        {
+            TPanelHost host;
+            host.owner.resize(640, 480);
+            QElapsedTimer clock;
+            clock.start();
+            host.panel = new TOGLPanel(&host.owner);
+            panel.push_back(Milliseconds(clock));
+            TViewerModel model;
+            clock.restart();
+            CreateViewerModel(model, *host.panel);
+            build.push_back(Milliseconds(clock));
+        }
+        {
+            TPanelHost host;
+            host.panel = new TOGLPanel(&host.owner);
+            QElapsedTimer clock;
+            clock.start();
+            TKroj kroj("Verdana", host.panel->DC(), "");
+            font.push_back(Milliseconds(clock));
+            // The glyphs' geometry alone, without compiling it into lists.
+            clock.restart();
+            for (int code = 0; code < 255; ++code)
+                platform::BuildGlyph(kroj.Font, static_cast<unsigned char>(code), TKroj::Extrusion);
+            geometry.push_back(Milliseconds(clock));
+        }
+        QCoreApplication::processEvents();
+    }
+
+    const double p = Median(panel), b = Median(build), f = Median(font), g = Median(geometry);
+    std::printf("first in process: bare panel %.1f ms, font and lists %.1f ms\n", firstPanel, firstBuild);
+    std::printf("median of %d rounds:\n", rounds);
+    std::printf("  bare panel creation        %8.2f ms\n", p);
+    std::printf("  font and five lists        %8.2f ms  (%.2f x the bare panel)\n", b, b / p);
+    std::printf("  of which the font build    %8.2f ms  (%.0f %% of the build)\n", f, 100 * f / b);
+    std::printf("    glyph geometry alone     %8.2f ms\n", g);
+    std::printf("  the five lists             %8.2f ms\n", b - f);
+    std::printf("peak memory the first build adds: %ld kB (resident before %ld kB)\n",
+                peakAfter - rssBefore, rssBefore);
+    return 0;
+}

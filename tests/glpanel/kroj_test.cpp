@@ -1,0 +1,343 @@
+// Outline-font labels on a real Mesa context under Xvfb: the style letters, what Draw leaves
+// behind on the matrix stack and the list base, the inert object of a failed glyph build, the
+// centring, which way the caps face, and what the glyphs look like when drawn large.
+
+#include "glrecorder.h"
+
+#include "glpanel/kroj.h"
+#include "glpanel/oglpanel.h"
+
+#include <QImage>
+#include <QOpenGLContext>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A window whose client area a viewer panel fills; its context is current.
+class KrojTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner.resize(480, 240);
+        auto* layout = new QVBoxLayout(&owner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel = new TOGLPanel(&owner);
+        layout->addWidget(panel);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        MakeCurrent();
+    }
+
+    void MakeCurrent() { panel->DC().Context->makeCurrent(panel->DC().Surface); }
+
+    // Clears to black and sets a view of x from left to left + width (em units), y to match,
+    // z from -1 to 1, looking down -z; white, unlit, depth test on.
+    void StartFrame(float left, float width)
+    {
+        const QSize size = panel->ClientPixels();
+        glViewport(0, 0, size.width(), size.height());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const float height = width * size.height() / size.width();
+        glOrtho(left, left + width, -0.3 * height, 0.7 * height, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glColor3f(1, 1, 1);
+    }
+
+    QImage ReadFrame()
+    {
+        const QSize size = panel->ClientPixels();
+        QImage image(size, QImage::Format_RGBA8888);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        return image.mirrored();
+    }
+
+    static int LitPixels(const QImage& image)
+    {
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                lit += qRed(image.pixel(x, y)) > 128;
+        return lit;
+    }
+
+    QWidget owner;
+    TOGLPanel* panel = nullptr;
+};
+
+GLint Integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+std::vector<GLfloat> ModelView()
+{
+    std::vector<GLfloat> m(16);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+}  // namespace
+
+TEST_F(KrojTest, StyleLettersAreCapitalsAnywhere)
+{
+    const struct {
+        const char* style;
+        bool bold, italic, underline;
+    } cases[] = {
+        {"", false, false, false},   {"B", true, false, false},  {"I", false, true, false},
+        {"U", false, false, true},   {"BIU", true, true, true},  {"xUyIzB", true, true, true},
+        {"biu", false, false, false}, {"bI", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style \"" << c.style << "\"");
+        const TKroj kroj("Verdana", panel->DC(), c.style);
+        EXPECT_TRUE(kroj.Ready);
+        EXPECT_EQ(kroj.DC.Context, panel->DC().Context);
+        EXPECT_EQ(platform::FontBold(kroj.Font), c.bold);
+        EXPECT_EQ(platform::FontItalic(kroj.Font), c.italic);
+        EXPECT_EQ(platform::FontUnderline(kroj.Font), c.underline);
+    }
+}
+
+TEST_F(KrojTest, BuildsOneListPerCodeAndFreesThem)
+{
+    GLuint base = 0;
+    {
+        const TKroj kroj("Verdana", panel->DC(), "");
+        ASSERT_TRUE(kroj.Ready);
+        base = kroj.ListBase;
+        for (GLuint c = 0; c < 255; ++c)
+            ASSERT_TRUE(glIsList(base + c)) << "code " << c;
+        EXPECT_GT(kroj.Metrics['1'].gmfCellIncX, 0.0f);
+        EXPECT_EQ(kroj.Metrics[0x81].gmfCellIncX, 0.0f);  // no character in the code page
+        EXPECT_EQ(kroj.Metrics[255].gmfCellIncX, 0.0f);
+        EXPECT_EQ(kroj.Metrics[512].gmfCellIncX, 0.0f);
+    }
+    for (GLuint c = 0; c < 255; ++c)
+        ASSERT_FALSE(glIsList(base + c)) << "code " << c;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(KrojTest, DrawLeavesTheStackDepthAndAListBaseOfZero)
+{
+    TKroj kroj("Verdana", panel->DC(), "");
+    ASSERT_TRUE(kroj.Ready);
+    StartFrame(-2, 4);
+    glTranslatef(0.25f, 0.5f, 0);
+    for (const char* text : {"(1)", "", "\xB3", "(3)"})
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "text \"" << text << "\" left " << left);
+            glListBase(7);
+            const GLint depth = Integer(GL_MODELVIEW_STACK_DEPTH);
+            const std::vector<GLfloat> before = ModelView();
+            kroj.Draw(text, left);
+            EXPECT_EQ(Integer(GL_LIST_BASE), 0);
+            EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth);
+            EXPECT_EQ(ModelView(), before);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+}
+
+TEST_F(KrojTest, FailedBuildDrawsNothingAndChangesNoState)
+{
+    // Without a current context no glyph list can be made.
+    panel->DC().Context->doneCurrent();
+    TKroj kroj("Verdana", panel->DC(), "");
+    MakeCurrent();
+    EXPECT_FALSE(kroj.Ready);
+
+    StartFrame(-2, 4);
+    glScalef(3, 3, 3);
+    glListBase(7);
+    const GLint depth = Integer(GL_MODELVIEW_STACK_DEPTH);
+    const std::vector<GLfloat> before = ModelView();
+    glrecorder::Start();
+    kroj.Draw("(1)", false);
+    kroj.Draw("(2)", true);
+    EXPECT_TRUE(glrecorder::Stop().empty());
+    EXPECT_EQ(Integer(GL_LIST_BASE), 7);
+    EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), depth);
+    EXPECT_EQ(ModelView(), before);
+    EXPECT_EQ(LitPixels(ReadFrame()), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(KrojTest, DrawPushesCentresCallsTheListsAndResetsTheBase)
+{
+    TKroj kroj("Verdana", panel->DC(), "");
+    ASSERT_TRUE(kroj.Ready);
+    const float width = kroj.Metrics['('].gmfCellIncX + kroj.Metrics['1'].gmfCellIncX +
+                        kroj.Metrics[')'].gmfCellIncX;
+    ASSERT_GT(width, 0.5f);
+    const double base = kroj.ListBase;
+    const struct {
+        const char* text;
+        bool left;
+        std::vector<TGLCall> calls;
+    } cases[] = {
+        {"(1)", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.5f * width, 0, 0}},
+                        {"glListBase", {base}}, {"glCallLists", {3, GL_UNSIGNED_BYTE}},
+                        {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        {"(1)", true, {{"glPushMatrix", {}}, {"glListBase", {base}},
+                       {"glCallLists", {3, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        {"", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.0, 0, 0}}, {"glListBase", {base}},
+                     {"glCallLists", {0, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" left " << c.left);
+        glrecorder::Start();
+        kroj.Draw(c.text, c.left);
+        const std::vector<TGLCall> calls = glrecorder::Stop();
+        EXPECT_TRUE(calls == c.calls);
+    }
+    // The lists translate by the advances: the first glyph starts at the origin left aligned,
+    // half the text's width to the left of it centred.
+    auto leftmost = [&](bool leftAligned) {
+        StartFrame(-2, 4);  // 4 em across the panel
+        kroj.Draw("(1)", leftAligned);
+        const QImage frame = ReadFrame();
+        for (int x = 0; x < frame.width(); ++x)
+            for (int y = 0; y < frame.height(); ++y)
+                if (qRed(frame.pixel(x, y)) > 128)
+                    return x;
+        return -1;
+    };
+    const float perEm = panel->ClientPixels().width() / 4.0f;
+    EXPECT_NEAR(leftmost(true) - leftmost(false), 0.5f * width * perEm, 1.5f);
+}
+
+TEST_F(KrojTest, FrontCapFacesFromPlusZAndBackCapFromMinusZ)
+{
+    TKroj kroj("Verdana", panel->DC(), "");
+    ASSERT_TRUE(kroj.Ready);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    // Depth in this view: z = 0 is 0.5, z = -0.1 is 0.55, z = +0.1 is 0.45.
+    const struct {
+        const char* view;
+        float turn;
+        float depth;
+    } cases[] = {{"from +z", 0, 0.5f}, {"from -z", 180, 0.45f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        StartFrame(-0.5f, 1.5f);
+        glRotatef(c.turn, 0, 1, 0);
+        kroj.Draw("I", true);
+        // The nearest surface in the middle of the stem of "I".
+        const float stem = c.turn == 0 ? kroj.Metrics['I'].gmfCellIncX / 2 : -kroj.Metrics['I'].gmfCellIncX / 2;
+        const QSize size = panel->ClientPixels();
+        const int px = static_cast<int>((stem + 0.5f) / 1.5f * size.width());
+        const float height = 1.5f * size.height() / size.width();
+        const int py = static_cast<int>((0.3f * height + 0.35f) / height * size.height());
+        GLfloat depth = -1;
+        glReadBuffer(GL_BACK);
+        glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_NEAR(depth, c.depth, 0.002f);
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(KrojTest, CodePageLettersDrawAndGapsDrawNothing)
+{
+    TKroj kroj("Verdana", panel->DC(), "");
+    ASSERT_TRUE(kroj.Ready);
+    const struct {
+        const char* text;
+        bool drawn;
+    } cases[] = {{"\xB3", true}, {"\xB9", true}, {"\x8C", true}, {"\x81", false}, {"\x01", false}, {" ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << int(static_cast<unsigned char>(c.text[0])));
+        StartFrame(-1, 2);
+        kroj.Draw(c.text, false);
+        EXPECT_EQ(LitPixels(ReadFrame()) > 100, c.drawn);
+    }
+}
+
+// Counts the separate lit runs along a column of the image, top to bottom.
+int RunsDown(const QImage& image, int x)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const bool lit = qRed(image.pixel(x, y)) > 128;
+        runs += lit && !inside;
+        inside = lit;
+    }
+    return runs;
+}
+
+int RunsAcross(const QImage& image, int y)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool lit = qRed(image.pixel(x, y)) > 128;
+        runs += lit && !inside;
+        inside = lit;
+    }
+    return runs;
+}
+
+TEST_F(KrojTest, LabelsDrawnLargeHaveOpenHolesAndWholeCurves)
+{
+    TKroj kroj("Verdana", panel->DC(), "");
+    ASSERT_TRUE(kroj.Ready);
+    const QSize size = panel->ClientPixels();
+    const char* dir = std::getenv("LUMIDOR_PICTURES");
+    for (const char* label : {"(1)", "(2)", "(3)", "8"}) {
+        SCOPED_TRACE(label);
+        StartFrame(-1.2f, 2.4f);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_CULL_FACE);
+        glRotatef(-25, 1, 0, 0);
+        glRotatef(20, 0, 1, 0);
+        kroj.Draw(label, false);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_COLOR_MATERIAL);
+        glDisable(GL_LIGHTING);
+        const QImage lit = ReadFrame();
+        if (dir)
+            lit.save(QString("%1/label-%2.png").arg(dir, QString(label).remove('(').remove(')')));
+
+        // Flat and straight on: the outline as a silhouette.
+        StartFrame(-1.2f, 2.4f);
+        kroj.Draw(label, false);
+        const QImage flat = ReadFrame();
+        const int middle = size.width() / 2;
+        if (std::string(label) == "8") {
+            // Two holes: three strokes down the middle.
+            EXPECT_EQ(RunsDown(flat, middle), 3);
+        } else {
+            // Across the middle height: "(", the digit's stroke(s), ")", each a curve, not filled
+            // between its ends.
+            const float height = 2.4f * size.height() / size.width();  // em units shown
+            const int y = static_cast<int>(size.height() * (1 - (0.3f * height + 0.35f) / height));
+            EXPECT_GE(RunsAcross(flat, y), 3);
+            EXPECT_LE(RunsAcross(flat, y), 4);
+            EXPECT_GT(LitPixels(lit), 1000);
+        }
+    }
+}

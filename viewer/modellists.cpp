@@ -1,0 +1,65 @@
+#include "viewer/modellists.h"
+
+using namespace viewer;
+
+void EmitShape(const TShape& shape)
+{
+    for (const TPrimitive& p : shape) {
+        glBegin(p.Mode == TPrimitive::TriangleFan ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP);
+        for (const TCall& c : p.Calls) {
+            const TVec3& v = c.Value;
+            switch (c.Kind) {
+            case TCall::Normal:
+                p.ByArray ? glNormal3fv(&v.x) : glNormal3f(v.x, v.y, v.z);
+                break;
+            case TCall::Colour:
+                glColor3f(v.x, v.y, v.z);
+                break;
+            case TCall::Vertex:
+                p.ByArray ? glVertex3fv(&v.x) : glVertex3f(v.x, v.y, v.z);
+                break;
+            }
+        }
+        glEnd();
+    }
+}
+
+namespace {
+
+void Compile(GLuint list, const TShape& shape)
+{
+    glNewList(list, GL_COMPILE);
+    EmitShape(shape);
+    glEndList();
+}
+
+}  // namespace
+
+void CreateViewerModel(TViewerModel& Model, TOGLPanel& Panel)
+{
+    Model.LabelFont = std::make_unique<TKroj>("Verdana", Panel.DC(), "");
+    // From now on the panel paints with OpenGL: every list below exists before the first paint.
+    Panel.SetWriteME(true);
+    Model.Distance = 20.0f;
+    Model.AngleZ = -45.0f;
+    Model.AngleX = -45.0f;
+
+    Model.CylinderList = glGenLists(1);
+    Compile(Model.CylinderList, UnitCylinder());
+
+    Model.SensorArcList = glGenLists(2);
+    Model.LightArcList = Model.SensorArcList + 1;
+    Compile(Model.SensorArcList, HalfRing(6.0f, 6.5f));
+    Compile(Model.LightArcList, HalfRing(7.0f, 7.5f));
+
+    Model.SurfaceList = glGenLists(1);
+    {
+        // The sample surface's random source starts at 0, so the sample is the same every run.
+        TRandom random;
+        const TSurfaceGrid grid(random);
+        Compile(Model.SurfaceList, SurfaceWithRim(grid));
+    }
+
+    Model.BeamList = glGenLists(1);
+    Compile(Model.BeamList, LightCone());
+}
