@@ -1,5 +1,8 @@
-// Frame time of the generator's preview with an empty scan, 10^5 steps and 10^6 steps, in one
-// window and one run. Needs a display (run it under xvfb-run).
+// What the generator's preview costs to draw, whatever the screen's pace: for an empty scan and
+// scans of 10^5, 10^6 and 2.5 * 10^7 steps (a 5000 x 5000 grid), in one window and one run,
+// the drawing time of every frame (draw handler until the drawing is done, glFinish) summed
+// until the picture is complete, the frames it took and the longest of them, then the cost of a
+// frame that puts the finished picture on the screen. Needs a display (run it under xvfb-run).
 //   preview_bench [frames per measurement]
 
 #include "generator/unit1.h"
@@ -8,67 +11,67 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-struct Figures {
-    double first;    // ms, the first frame after the scan was replaced
-    double average;  // ms per frame afterwards
+struct Frames {
+    int count = 0;
+    double totalMs = 0;
+    double longestMs = 0;
 };
-
-// Runs the event loop, frames coming one after another, until `count` more frames are drawn.
-int target = 0;
-QEventLoop* loop = nullptr;
-
-void RunFrames(int frames, int count)
-{
-    QEventLoop running;
-    target = frames + count;
-    loop = &running;
-    running.exec();
-    loop = nullptr;
-}
-
-Figures Measure(int& frames, int count)
-{
-    QElapsedTimer clock;
-    clock.start();
-    RunFrames(frames, 1);
-    const double first = clock.nsecsElapsed() / 1e6;
-    RunFrames(frames, 2);  // settle
-    clock.restart();
-    RunFrames(frames, count);
-    return {first, clock.nsecsElapsed() / 1e6 / count};
-}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     platform::TApplication application(argc, argv, true);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     TForm1 form;
-    int frames = 0;
+    Frames frames;
+    QEventLoop* loop = nullptr;
+    std::function<bool()> done;
     auto draw = form.OGLPanel_safe1->Odrysowanie;
     form.OGLPanel_safe1->Odrysowanie = [&](QObject* sender) {
+        QElapsedTimer clock;
+        clock.start();
         draw(sender);
-        if (++frames == target && loop)
+        glFinish();
+        const double ms = clock.nsecsElapsed() / 1e6;
+        ++frames.count;
+        frames.totalMs += ms;
+        frames.longestMs = std::max(frames.longestMs, ms);
+        if (loop && done && done())
             loop->quit();
     };
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) {
-        std::fprintf(stderr, "preview_bench: the window was never shown (no display?)\n");
+    if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    }
+
+    // Runs frames until `condition` holds after one; what they cost.
+    const auto measure = [&](std::function<bool()> condition) {
+        QEventLoop running;
+        frames = {};
+        done = condition;
+        loop = &running;
+        running.exec();
+        loop = nullptr;
+        return frames;
+    };
 
     struct Case {
         const char* name;
-        float vertical, horizontal;
-    } cases[] = {{"empty", 0, 0}, {"1e5 steps", 1000, 100}, {"1e6 steps", 1000, 1000}};
-    double empty = 0;
+        int vertical, horizontal;
+    } cases[] = {{"empty", 0, 0}, {"1e5 steps", 1000, 100}, {"1e6 steps", 1000, 1000}, {"2.5e7 steps", 5000, 5000}};
+    double emptyFrame = 0;
+    std::printf("%-12s %9s  %-34s  %s\n", "scan", "steps", "until complete: drawing, frames, longest",
+                "finished frame, ratio to empty");
     for (const Case& c : cases) {
         if (c.horizontal > 0) {
             form.Edit9->setText(QString::number(c.vertical));
@@ -78,11 +81,15 @@ int main(int argc, char** argv)
             form.Edit14->setText("360");
             form.Button2->click();
         }
-        const Figures f = Measure(frames, count);
+        const Frames growing = measure([&] { return !form.Building() && form.PreviewComplete(); });
+        int kept = 0;
+        const Frames finished = measure([&] { return ++kept == count; });
+        const double frame = finished.totalMs / finished.count;
         if (c.horizontal == 0)
-            empty = f.average;
-        std::printf("%-10s steps %8zu  first frame %8.2f ms  frame %6.3f ms  ratio to empty %5.2f\n",
-                    c.name, form.SunScan.size(), f.first, f.average, f.average / empty);
+            emptyFrame = frame;
+        std::printf("%-12s %9zu  %9.1f ms %5d frames %7.1f ms   %7.3f ms  %5.2f\n", c.name,
+                    form.SunScan.size(), growing.totalMs, growing.count, growing.longestMs, frame,
+                    frame / emptyFrame);
     }
     return 0;
 }

@@ -1,77 +1,95 @@
 #include "generator/previewdraw.h"
 
-#include "generator/previewpositions.h"
-
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-// Steps are turned into points a chunk at a time, so that a scan of any length is drawn with
-// little memory.
-constexpr std::size_t ChunkSteps = 8192;
+using Clock = std::chrono::steady_clock;
 
-// Draws the scan's points as one primitive of `mode`, a chunk at a time. A line strip carries
-// the last point of a chunk over to the next one, so the strip stays unbroken.
-void DrawWalk(const TLicz& scan, GLenum mode)
-{
-    static float chunk[2 * (ChunkSteps + 1)];
-    glVertexPointer(2, GL_FLOAT, 0, chunk);
-    TPolarWalk walk;
-    std::size_t filled = 0;
-    for (std::size_t k = 0; k < scan.size(); ++k) {
-        const auto [x, y] = walk.Next(scan[k]);
-        chunk[2 * filled] = x;
-        chunk[2 * filled + 1] = y;
-        if (++filled == ChunkSteps + 1 || k + 1 == scan.size()) {
-            glDrawArrays(mode, 0, static_cast<GLsizei>(filled));
-            if (mode == GL_LINE_STRIP) {
-                chunk[0] = chunk[2 * filled - 2];
-                chunk[1] = chunk[2 * filled - 1];
-                filled = 1;
-            } else {
-                filled = 0;
-            }
-        }
-    }
-}
+// A point closer than this to a pixel's edge or centre (in half pixels) is always drawn: its
+// pixels are not known exactly in advance (the rasteriser snaps to 1/256 pixel).
+constexpr double CellMargin = 0.02;
 
 }  // namespace
 
-void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreviewPicture::SetProjection(int Width, int Height)
 {
-    const Key key{&Scan, Version, Width, Height};
-    const bool keepable = !Scan.empty() && Width > 0 && Height > 0;
-    if (keepable && key == kept) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glWindowPos2i(0, 0);
-        glDrawPixels(Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, keptPixels.data());
-        return;
-    }
-    DrawScene(Scan, Width, Height);
-    if (keepable) {
-        keptPixels.resize(std::size_t(Width) * std::size_t(Height) * 4);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, keptPixels.data());
-        kept = key;
-    }
-}
-
-void TPreview::DrawScene(const TLicz& Scan, int Width, int Height)
-{
-    glClear(GL_COLOR_BUFFER_BIT);
-
     // A camera 2.5 units in front of the plot; the disc of radius 1 nearly fills the height.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45, static_cast<double>(Width) / static_cast<double>(Height), 0.1, 20);
     glTranslatef(0, 0, -2.5f);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+{
+    if (Width <= 0 || Height <= 0) {
+        // Nothing of the plot is visible without an area.
+        glClear(GL_COLOR_BUFFER_BIT);
+        SetProjection(Width, Height);
+        key = {&Scan, Version, Width, Height};
+        phase = TPhase::Done;
+        return;
+    }
+
+    const Key wanted{&Scan, Version, Width, Height};
+    if (!(wanted == key)) {
+        key = wanted;
+        Start(Width, Height);
+    }
+    SetProjection(Width, Height);
+    if (framebuffer == 0) {
+        // Without a picture of its own the preview is drawn whole on every frame.
+        Start(Width, Height);
+        const auto pieceTime = PieceTime;
+        PieceTime = {};
+        AddPieces(Scan);
+        PieceTime = pieceTime;
+        return;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (phase != TPhase::Done)
+        AddPieces(Scan);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void TPreviewPicture::Start(int Width, int Height)
+{
+    if (!framebufferFailed && (framebuffer == 0 || bufferWidth != Width || bufferHeight != Height)) {
+        if (framebuffer == 0) {
+            glGenFramebuffers(1, &framebuffer);
+            glGenRenderbuffers(1, &colourBuffer);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteRenderbuffers(1, &colourBuffer);
+            framebuffer = colourBuffer = 0;
+            framebufferFailed = true;
+        }
+        bufferWidth = Width;
+        bufferHeight = Height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    SetProjection(Width, Height);
 
     glColor3f(0.95f, 0.95f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);
@@ -90,10 +108,108 @@ void TPreview::DrawScene(const TLicz& Scan, int Width, int Height)
     glEnd();
     glLineWidth(1);
 
+    phase = TPhase::Trace;
+    next = 0;
+    walk = {};
+
+    // Window position of a plot point: the projection's scale at distance 2.5, then the viewport.
+    const double focal = 1 / std::tan(45.0 / 2 * std::numbers::pi / 180);
+    toPixelX = focal * Height / Width / 2.5 * Width / 2;
+    toPixelY = focal / 2.5 * Height / 2;
+    cellsX = 2 * Width;
+    cellsY = 2 * Height;
+    pointCells.assign(std::size_t(cellsX) * std::size_t(cellsY), 0);
+}
+
+bool TPreviewPicture::PointAdds(float x, float y)
+{
+    // Points are all black and drawn over the trace only, so a point whose pixels an earlier
+    // point has covered already adds nothing. Two points in the same half-pixel cell cover the
+    // same pixels, however the rasteriser rounds a point's centre, unless one of them lies too
+    // close to a cell's edge to tell; points near the picture's border are drawn too.
+    const double cx = (x * toPixelX + bufferWidth / 2.0) * 2;
+    const double cy = (y * toPixelY + bufferHeight / 2.0) * 2;
+    if (!(cx >= 8 && cx < cellsX - 8 && cy >= 8 && cy < cellsY - 8))
+        return true;
+    const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
+    if (fx < CellMargin || fx > 1 - CellMargin || fy < CellMargin || fy > 1 - CellMargin)
+        return true;
+    const std::size_t cell = std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx);
+    if (pointCells[cell])
+        return false;
+    pointCells[cell] = 1;
+    return true;
+}
+
+void TPreviewPicture::AddPieces(const TLicz& Scan)
+{
+    const Clock::time_point began = Clock::now();
+    const auto timeIsUp = [&] { return PieceTime.count() > 0 && Clock::now() - began >= PieceTime; };
+    // Steps are turned into vertices a chunk at a time, so that a scan of any length is drawn
+    // with little memory; a frame's time is checked after each chunk.
+    static float chunk[2 * (ChunkSteps + 1)];
     glEnableClientState(GL_VERTEX_ARRAY);
-    glColor3f(0.6f, 0.4f, 0.4f);
-    DrawWalk(Scan, GL_LINE_STRIP);
+    glVertexPointer(2, GL_FLOAT, 0, chunk);
+
+    // The trace: a line strip through every position. Each piece starts at the vertex where the
+    // last one ended, so the strip stays unbroken.
+    if (phase == TPhase::Trace) {
+        glColor3f(0.6f, 0.4f, 0.4f);
+        while (next < Scan.size()) {
+            std::size_t filled = 0;
+            if (next > 0) {
+                chunk[0] = last[0];
+                chunk[1] = last[1];
+                filled = 1;
+            }
+            const std::size_t end = std::min(Scan.size(), next + ChunkSteps);
+            for (; next < end; ++next, ++filled) {
+                const auto [x, y] = walk.Next(Scan[next]);
+                chunk[2 * filled] = x;
+                chunk[2 * filled + 1] = y;
+            }
+            glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(filled));
+            last[0] = chunk[2 * filled - 2];
+            last[1] = chunk[2 * filled - 1];
+            if (next < Scan.size() && timeIsUp()) {
+                glDisableClientState(GL_VERTEX_ARRAY);
+                return;
+            }
+        }
+        phase = TPhase::Points;
+        next = 0;
+        walk = {};
+    }
+
+    // The points, at the same positions computed again from the start.
     glColor3f(0, 0, 0);
-    DrawWalk(Scan, GL_POINTS);
+    while (next < Scan.size()) {
+        std::size_t filled = 0;
+        const std::size_t end = std::min(Scan.size(), next + ChunkSteps);
+        for (; next < end; ++next) {
+            const auto [x, y] = walk.Next(Scan[next]);
+            if (PointAdds(x, y)) {
+                chunk[2 * filled] = x;
+                chunk[2 * filled + 1] = y;
+                ++filled;
+            }
+        }
+        if (filled > 0)
+            glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(filled));
+        if (next < Scan.size() && timeIsUp()) {
+            glDisableClientState(GL_VERTEX_ARRAY);
+            return;
+        }
+    }
+    phase = TPhase::Done;
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+{
+    // The scan's own picture if it has one, else the one shown less recently.
+    if (pictures[current].Scan() != &Scan)
+        current = 1 - current;
+    pictures[current].PieceTime = PieceTime;
+    pictures[current].Draw(Scan, Version, Width, Height);
 }

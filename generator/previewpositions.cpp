@@ -18,11 +18,15 @@ std::array<float, 2> TPolarWalk::Next(const TScanStep& Step)
 {
     turn += Step.Horizontal;
     tilt += Step.Vertical;
-    const double angle = 2 * std::numbers::pi * turn + std::numbers::pi / 2;
+    if (!(turn == directionTurn)) {
+        const double angle = 2 * std::numbers::pi * turn + std::numbers::pi / 2;
+        const bool inRange = InRange(angle);
+        directionCos = inRange ? std::cos(angle) : 0.0;
+        directionSin = inRange ? std::sin(angle) : 0.0;
+        directionTurn = turn;
+    }
     const double radius = 2.0 * tilt - 1.0;
-    const bool inRange = InRange(angle);
-    return {static_cast<float>((inRange ? std::cos(angle) : 0.0) * radius),
-            static_cast<float>((inRange ? std::sin(angle) : 0.0) * radius)};
+    return {static_cast<float>(directionCos * radius), static_cast<float>(directionSin * radius)};
 }
 
 std::vector<float> PreviewPositions(const TLicz& Scan)

@@ -4,6 +4,7 @@
 #include "generator/scan.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 // Walks a scan from its first step and gives the point of each position. The running sums of
@@ -17,6 +18,10 @@ public:
 private:
     float turn = 0;
     float tilt = 0;
+    // The direction of the last turn: a tilt run keeps its turn, so its sine and cosine are
+    // worked out once per run.
+    float directionTurn = NAN;
+    double directionCos = 0, directionSin = 0;
 };
 
 // All points of a scan, as x, y pairs.

@@ -1,6 +1,7 @@
 #include "generator/unit1.h"
 
 #include "generator/directive.h"
+#include "generator/numbertext.h"
 #include "platform/anchors.h"
 #include "platform/appshell.h"
 #include "platform/locale.h"
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 namespace {
 
@@ -32,6 +34,11 @@ void ShowMode(QComboBox* mode, QGroupBox* classic, QGroupBox* random)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform::DecimalSeparator())
 {
+    // The OpenGL driver takes and gives back working memory on every piece of a preview being
+    // drawn; memory freed at the top of the heap is kept for the next piece instead of being
+    // returned to the system and faulted in again each time.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     setupUi(this);
 
     QFont font(QStringLiteral("Courier New"));
@@ -62,6 +69,26 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
 
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
+
+    BusyLater.setSingleShot(true);
+    connect(&BusyLater, &QTimer::timeout, this, [this] {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        BusyShown = true;
+    });
+}
+
+TForm1::~TForm1()
+{
+    if (Build.thread.joinable())
+        Build.thread.join();
+    EndBusy();
+}
+
+void TForm1::EndBusy()
+{
+    BusyLater.stop();
+    if (std::exchange(BusyShown, false))
+        QApplication::restoreOverrideCursor();
 }
 
 void TForm1::ComboBox1Change(QObject*)
@@ -86,24 +113,91 @@ void TForm1::Button1Click(QObject*)
 {
     if (ComboBox2->currentIndex() != 0)
         return;  // "Losowy" has no pattern
-    GenerateScan(SensorScan, Texts({Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}), DecimalSeparator);
-    ++ScanVersion;
+    Generate(SensorScan, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
 }
 
 void TForm1::Button2Click(QObject*)
 {
     if (ComboBox1->currentIndex() != 0)
         return;
-    GenerateScan(SunScan, Texts({Edit9, Edit10, Edit11, Edit12, Edit13, Edit14}), DecimalSeparator);
-    ++ScanVersion;
+    Generate(SunScan, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+}
+
+void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
+{
+    // A scan still being built is finished first, so that scans are replaced in the order the
+    // buttons were pressed.
+    FinishBuild();
+
+    // The texts are read, and the counts checked, before anything is built: an error leaves the
+    // scan as it was.
+    const TScanTexts texts = Texts(edits);
+    std::array<float, 6> v{};
+    for (size_t i = 0; i < texts.size(); ++i)
+        v[i] = ReadFloat(texts[i], DecimalSeparator);
+    if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
+        BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
+        ++VersionOf(Scan);
+        return;
+    }
+
+    // Filling hundreds of megabytes takes longer than the window may stand still.
+    Build.target = &Scan;
+    Build.thread = std::thread([this, v] {
+        try {
+            BuildScan(Build.result, v[0], v[1], v[2], v[3], v[4], v[5]);
+        } catch (...) {
+            Build.error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this] { BuildFinished(); }, Qt::QueuedConnection);
+    });
+    BusyLater.start(100);
+}
+
+void TForm1::BuildFinished()
+{
+    if (!Build.thread.joinable())
+        return;
+    Build.thread.join();
+    EndBusy();
+    TLicz* target = std::exchange(Build.target, nullptr);
+    TLicz result;
+    result.swap(Build.result);
+    // An error of the building (out of memory) is shown as the handler's own would be; the
+    // scan keeps what it had.
+    if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
+        std::rethrow_exception(error);
+    target->swap(result);
+    ++VersionOf(*target);
+}
+
+void TForm1::FinishBuild()
+{
+    // Waits for the building to end, taking no input meanwhile; the scan it gave is put in
+    // place on the way.
+    while (Building())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TForm1::Zapisz1Click(QObject*)
 {
+    FinishBuild();
     if (SunScan.empty() || SensorScan.empty())
         return;
     if (!SaveDialog1.Execute())
         return;
+    // Writing millions of lines takes a while: a busy cursor meanwhile.
+    const bool longSave = SunScan.size() + SensorScan.size() > BuildAsideSteps;
+    if (longSave)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        bool on;
+        ~RestoreCursor()
+        {
+            if (on)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{longSave};
     // A pipe nobody reads must not freeze the window: it fails at once instead.
     SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
                       DecimalSeparator, platform::TPipeWait::FailWithoutReader);
@@ -117,11 +211,19 @@ void TForm1::OGLPanel_safe1UstawienieRC(QObject*)
 
 void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
 {
-    const TLicz& scan = PageControl1->currentIndex() == 0 ? SunScan : SensorScan;
+    const bool sun = PageControl1->currentIndex() == 0;
     const QSize client = OGLPanel_safe1->ClientPixels();
-    Preview.Draw(scan, ScanVersion, client.width(), client.height());
+    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height());
     // Let the window's other handlers run: input, generating, saving.
     QApplication::processEvents();
+}
+
+bool TForm1::PreviewComplete() const
+{
+    const bool sun = PageControl1->currentIndex() == 0;
+    const QSize client = OGLPanel_safe1->ClientPixels();
+    return Preview.Complete(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(),
+                            client.height());
 }
 
 void TForm1::changeEvent(QEvent* event)

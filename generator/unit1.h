@@ -8,13 +8,17 @@
 #include "ui_unit1.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <cstdint>
+#include <exception>
+#include <thread>
 
 class TForm1 : public QMainWindow, public Ui::Form1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The light arm's scan ("Światło", saved under "[Sun]") and the sensor arm's ("Sensor").
     TLicz SunScan;
@@ -33,12 +37,38 @@ public:
     void OGLPanel_safe1UstawienieRC(QObject* Sender);
     void OGLPanel_safe1Odrysowanie(QObject* Sender);
 
+    // Whether the preview's last frame shows the whole scan of the tab in front.
+    bool PreviewComplete() const;
+
+    // True while a long scan is being built beside the window.
+    bool Building() const { return Build.thread.joinable(); }
+
+    // A scan of more steps than this is built beside the window, which meanwhile goes on
+    // answering input and drawing the scan it had; the new scan replaces it when it is built.
+    static constexpr std::uint64_t BuildAsideSteps = 1 << 20;
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     TScanTexts Texts(const std::array<QLineEdit*, 6>& edits) const;
+    void Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits);
+    void BuildFinished();
+    void FinishBuild();
+
+    // The scan being built beside the window: where it goes, and what the building gave.
+    struct TBuild {
+        std::thread thread;
+        TLicz* target = nullptr;
+        TLicz result;
+        std::exception_ptr error;
+    } Build;
+    QTimer BusyLater;  // shows the busy cursor once a build has taken longer than a moment
+    bool BusyShown = false;
+    void EndBusy();
 
     TPreview Preview;
-    std::uint64_t ScanVersion = 0;  // counts the scans replaced, for the preview
+    // How many times each scan has been replaced, for the preview.
+    std::uint64_t SunVersion = 0, SensorVersion = 0;
+    std::uint64_t& VersionOf(const TLicz& Scan) { return &Scan == &SunScan ? SunVersion : SensorVersion; }
 };

@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 #include <GL/gl.h>
@@ -85,6 +86,11 @@ TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant)
     if (m_designing)
         return;
 
+    m_clock.start();
+    m_nextRefresh.setSingleShot(true);
+    m_nextRefresh.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextRefresh, &QTimer::timeout, this, [this] { PostRepaintRequest(); });
+
     // The OpenGL window, hosted in the panel; the context is made for it and left current, so
     // the owner can build display lists and fonts before the first paint.
     auto* window = new TPanelGLWindow(this);
@@ -146,13 +152,41 @@ void TOGLPanelBase::RepaintRequestArrived()
         PaintMessage();
 }
 
+double TOGLPanelBase::RefreshPeriodMs() const
+{
+    const QScreen* screen = m_dc.Surface ? m_dc.Surface->screen() : this->screen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    // A screen that reports no usable rate counts as the common 60 Hz.
+    return 1000.0 / (rate >= 10.0 && rate <= 1000.0 ? rate : 60.0);
+}
+
 void TOGLPanelBase::Invalidate()
 {
     // One outstanding request at most, like an update region: an expose answered in between
-    // does not start a second chain of frames. Low priority lets pending input go first.
+    // does not start a second chain of frames.
     if (m_repaintPending)
         return;
     m_repaintPending = true;
+
+    // The next frame is due one refresh after the last one was. Counting from when frames were
+    // due rather than when they ran keeps the pace of the screen; a frame more than a refresh
+    // late starts a new count. Where the swap itself waited for the refresh, the next frame is
+    // already due and follows at once.
+    const qint64 period = qint64(RefreshPeriodMs() * 1e6);
+    const qint64 now = m_clock.nsecsElapsed();
+    m_frameDueNs += period;
+    if (m_frameDueNs < now - period)
+        m_frameDueNs = now;
+    const qint64 waitMs = (m_frameDueNs - now + 500000) / 1000000;
+    if (waitMs <= 0)
+        PostRepaintRequest();
+    else
+        m_nextRefresh.start(int(waitMs));
+}
+
+void TOGLPanelBase::PostRepaintRequest()
+{
+    // Low priority lets pending input go first.
     QCoreApplication::postEvent(m_dc.Surface, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 

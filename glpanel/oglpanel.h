@@ -2,9 +2,12 @@
 // The OpenGL panel: a panel that owns one OpenGL rendering context bound to its own native
 // window and hands all drawing to its owner through two handlers. On the first OpenGL paint it
 // calls the set-up handler (UstawienieRC) once; on every OpenGL paint it calls the draw handler
-// (Odrysowanie), swaps the buffers, and asks for the next paint at once. The next paint is a
-// low-priority posted event, so pending input is always handled before the next frame and no
-// timer is involved: the panel redraws for as long as the program runs.
+// (Odrysowanie), swaps the buffers, and asks for the next paint. The next paint is a
+// low-priority posted event, so pending input is always handled before the next frame: the
+// panel redraws for as long as the program runs. Frames come no faster than the screen
+// refreshes: where the buffer swap does not wait for the refresh (software rendering, a virtual
+// display), the next paint is asked for at the next refresh of the panel's screen, counted from
+// the last frame's; a frame that took longer than a refresh is followed at once.
 //
 // Two variants share one paint cycle:
 //  - TOGLPanel (the viewer's): OpenGL painting is switched on and off by the owner via WriteME.
@@ -20,7 +23,9 @@
 
 #include "platform/pixelformat.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -90,6 +95,9 @@ public:
     int GLPaints() const { return m_glPaints; }
     int Swaps() const { return m_swaps; }
 
+    // The time between two frames: one refresh of the screen the panel is on.
+    double RefreshPeriodMs() const;
+
 protected:
     enum class TVariant { Viewer, Safe };
     TOGLPanelBase(QWidget* owner, bool designing, TVariant variant);
@@ -109,6 +117,7 @@ private:
     bool LeftToOrdinaryPainting() const;
     void OrdinaryPaint();
     void Invalidate();
+    void PostRepaintRequest();
     QImage PanelLook(const QSize& pixels, qreal ratio) const;
     void DrawPanelLook(QPainter& painter, const QRect& rect) const;
 
@@ -124,6 +133,9 @@ private:
     QWidget* m_container = nullptr;
     mutable QImage m_lookCache;
     mutable QString m_lookCacheKey;
+    QElapsedTimer m_clock;
+    qint64 m_frameDueNs = 0;  // when the last requested frame was due
+    QTimer m_nextRefresh;     // waits for the refresh of the next frame
     int m_ordinaryPaints = 0;
     int m_glPaints = 0;
     int m_swaps = 0;

@@ -42,6 +42,36 @@ TEST(PreviewPositions, RunningSumsOfTheSteps)
     EXPECT_NEAR(p[41], std::sin(turn) * 80 / 90, 1e-5);
 }
 
+TEST(PreviewPositions, EveryPointAsIfItsDirectionWereWorkedOutAnew)
+{
+    // A tilt run keeps its turn and reuses the run's direction; turns that change, come back,
+    // change by a negative zero or become NaN must still give each step its own direction.
+    TLicz scan;
+    GenerateScan(scan, {"7", "-90", "90", "5", "-30", "400"}, '.');
+    scan.push_back({0.01f, -0.0f});
+    scan.push_back({0.0f, -scan[7].Horizontal});
+    scan.push_back({-0.3f, 0.25f});
+    scan.push_back({0.1f, NAN});
+    scan.push_back({0.1f, 0.0f});
+    const auto p = PreviewPositions(scan);
+    ASSERT_EQ(p.size(), 2 * scan.size());
+    float turn = 0, tilt = 0;
+    for (size_t k = 0; k < scan.size(); ++k) {
+        turn += scan[k].Horizontal;
+        tilt += scan[k].Vertical;
+        const double angle = 2 * M_PI * turn + M_PI / 2;
+        const double radius = 2.0 * tilt - 1.0;
+        const float x = static_cast<float>(std::cos(angle) * radius);
+        const float y = static_cast<float>(std::sin(angle) * radius);
+        if (std::isnan(x)) {
+            EXPECT_TRUE(std::isnan(p[2 * k]) && std::isnan(p[2 * k + 1])) << "step " << k;
+            continue;
+        }
+        EXPECT_EQ(p[2 * k], x) << "step " << k;
+        EXPECT_EQ(p[2 * k + 1], y) << "step " << k;
+    }
+}
+
 TEST(PreviewPositions, AnglesBeyondTheSineRangeGiveZero)
 {
     // A turn sum of 2e18 makes an angle above 2^63: sine and cosine count as 0.

@@ -1,0 +1,312 @@
+// What the generator window costs and how quickly it answers, measured on a real window (run it
+// under xvfb-run, or on a desktop).
+//
+//   window_meter cpu [VC HC] [seconds]
+//     The window left alone with the light scan of a VC x HC grid in front (no grid: the empty
+//     scan): processor time of this process and of the display server over `seconds` (10), as a
+//     share of one core, and the frames drawn per second.
+//
+//   window_meter latency [VC HC]
+//     For a VC x HC grid (5000 x 5000): "Generuj", a switch back to its tab from the sensor tab
+//     with the sensor's starting grid generated, and a resize. For
+//     each, the longest time the window did not answer input and the time until the complete
+//     preview was on the screen. A second thread posts a key press every 2 ms; the delay from
+//     posting to delivery is the time the window did not answer.
+
+#include "generator/unit1.h"
+#include "platform/appshell.h"
+
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Processor time (user and system) of a process so far, in seconds; -1 when it cannot be read.
+double ProcessorTime(const std::string& pid)
+{
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The display server of $DISPLAY: the process whose arguments include the display's name
+// (Xvfb :99 ..., Xorg :0 ...). Empty when none is found.
+std::string DisplayServer()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return {};
+    std::string name = display;
+    if (const auto dot = name.find('.', name.find(':')); dot != std::string::npos)
+        name.resize(dot);
+    DIR* proc = opendir("/proc");
+    std::string found;
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in("/proc/" + pid + "/cmdline");
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream args(cmdline);
+        std::string program, arg;
+        std::getline(args, program, '\0');
+        if (program.find('X') == std::string::npos)
+            continue;
+        while (std::getline(args, arg, '\0'))
+            if (arg == name)
+                found = pid;
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+// Runs the event loop until `condition` holds; gives up the whole measurement after ten minutes.
+template <class F>
+void WaitFor(F condition, const char* what)
+{
+    if (!QTest::qWaitFor(condition, 600000)) {
+        std::fprintf(stderr, "gave up waiting for %s\n", what);
+        std::exit(1);
+    }
+}
+
+struct Meter {
+    TForm1 form;
+    int frames = 0;
+    // Called after each frame's draw handler with the time the frame started.
+    std::function<void(Clock::time_point)> afterFrame;
+
+    Meter()
+    {
+        auto draw = form.OGLPanel_safe1->Odrysowanie;
+        form.OGLPanel_safe1->Odrysowanie = [this, draw](QObject* sender) {
+            const Clock::time_point started = Clock::now();
+            draw(sender);
+            ++frames;
+            if (afterFrame)
+                afterFrame(started);
+        };
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            std::fprintf(stderr, "the window was not shown\n");
+    }
+
+    void Grid(const QString& vertical, const QString& horizontal)
+    {
+        form.Edit9->setText(vertical);
+        form.Edit10->setText("-90");
+        form.Edit11->setText("90");
+        form.Edit12->setText(horizontal);
+        form.Edit13->setText("0");
+        form.Edit14->setText("360");
+    }
+
+    void WaitFrames(int count)
+    {
+        const int until = frames + count;
+        WaitFor([&] { return frames >= until; }, "frames");
+    }
+};
+
+int Cpu(int argc, char** argv)
+{
+    Meter meter;
+    double seconds = 10;
+    if (argc >= 4) {
+        meter.Grid(argv[2], argv[3]);
+        meter.form.Button2->click();
+        if (argc >= 5)
+            seconds = std::atof(argv[4]);
+    } else if (argc == 3) {
+        seconds = std::atof(argv[2]);
+    }
+    // Until the complete preview is kept, then a little longer.
+    WaitFor([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
+    QTest::qWait(2000);
+
+    const std::string self = std::to_string(getpid());
+    const std::string server = DisplayServer();
+    const double selfBefore = ProcessorTime(self);
+    const double serverBefore = server.empty() ? -1 : ProcessorTime(server);
+    const int framesBefore = meter.frames;
+    const Clock::time_point start = Clock::now();
+    QTest::qWait(int(seconds * 1000));
+    const double wall = Seconds(Clock::now() - start);
+    const double selfShare = (ProcessorTime(self) - selfBefore) / wall;
+    std::printf("steps %zu  over %.1f s: frames per second %.1f  this process %.1f %% of a core",
+                meter.form.SunScan.size(), wall, (meter.frames - framesBefore) / wall,
+                100 * selfShare);
+    if (!server.empty())
+        std::printf("  display server %.1f %%", 100 * (ProcessorTime(server) - serverBefore) / wall);
+    std::printf("\n");
+    return 0;
+}
+
+// Posts a key press to `target` every 2 ms from its own thread and records how long each one
+// waited for the window to take it.
+class InputProbe : public QObject {
+public:
+    InputProbe()
+    {
+        thread = std::thread([this] {
+            while (!stop) {
+                const auto now = Clock::now().time_since_epoch();
+                auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+                press->setTimestamp(ulong(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                QCoreApplication::postEvent(this, press);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~InputProbe() override
+    {
+        stop = true;
+        thread.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+
+    // Starts a new measurement: the longest wait from now on.
+    void Reset()
+    {
+        longest = Clock::duration::zero();
+    }
+    // The longest wait so far, counting a key press still waiting.
+    Clock::duration Longest()
+    {
+        QCoreApplication::sendPostedEvents(this);
+        return longest;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::event(e);
+        const auto sent = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::microseconds(static_cast<QKeyEvent*>(e)->timestamp())));
+        longest = std::max(longest, Clock::now() - sent);
+        return true;
+    }
+
+private:
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    Clock::duration longest{};
+};
+
+struct Result {
+    double unanswered;  // s, the longest time input waited
+    double complete;    // s, from the action until the complete preview was drawn
+    double processor;   // s, processor time of this process meanwhile
+};
+
+// Runs `action` from the event loop, as a user's input would arrive, and measures until the
+// first frame that started after it and shows the complete preview (and `ready` holds).
+Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& action,
+               const std::function<bool()>& ready = [] { return true; })
+{
+    meter.WaitFrames(3);
+    Clock::time_point begin{}, done{};
+    meter.afterFrame = [&](Clock::time_point started) {
+        if (begin != Clock::time_point{} && started > begin && done == Clock::time_point{} &&
+            !meter.form.Building() && meter.form.PreviewComplete() && ready())
+            done = Clock::now();
+    };
+    const std::string self = std::to_string(getpid());
+    double processor = 0;
+    QTimer::singleShot(0, [&] {
+        probe.Reset();
+        processor = ProcessorTime(self);
+        begin = Clock::now();
+        action();
+    });
+    WaitFor([&] { return done != Clock::time_point{}; }, "the complete preview");
+    processor = ProcessorTime(self) - processor;
+    QTest::qWait(300);  // a freeze right after completion counts too
+    meter.afterFrame = nullptr;
+    return {Seconds(probe.Longest()), Seconds(done - begin), processor};
+}
+
+int Latency(int argc, char** argv)
+{
+    Meter meter;
+    InputProbe probe;
+    const QString vertical = argc >= 4 ? argv[2] : "5000";
+    const QString horizontal = argc >= 4 ? argv[3] : "5000";
+    meter.Grid(vertical, horizontal);
+
+    const auto report = [&](const char* what, Result r) {
+        std::printf("%-12s longest unanswered %6.3f s   complete preview after %6.3f s"
+                    "   (processor time %6.3f s)\n",
+                    what, r.unanswered, r.complete, r.processor);
+        std::fflush(stdout);
+    };
+    std::printf("grid %s x %s\n", qPrintable(vertical), qPrintable(horizontal));
+    report("Generuj", Measure(meter, probe, [&] { QTest::mouseClick(meter.form.Button2, Qt::LeftButton); }));
+    std::printf("steps %zu\n", meter.form.SunScan.size());
+
+    QTabBar* tabs = meter.form.PageControl1->tabBar();
+    // The sensor tab with its starting grid: switching back draws the big scan anew.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    meter.form.Button1->click();
+    report("tab switch", Measure(meter, probe, [&] {
+               QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+           }));
+
+    const QSize bigger = meter.form.size() + QSize(40, 30);
+    TOGLPanel_safe* panel = meter.form.OGLPanel_safe1;
+    const QSize panelBigger = panel->size() + QSize(40, 30);
+    report("resize", Measure(
+                         meter, probe, [&] { meter.form.resize(bigger); },
+                         [&] { return panel->size() == panelBigger; }));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::TApplication application(argc, argv, true);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "cpu")
+        return Cpu(argc, argv);
+    if (mode == "latency")
+        return Latency(argc, argv);
+    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC]\n");
+    return 2;
+}
