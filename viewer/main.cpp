@@ -2,6 +2,7 @@
 // with --snapshot it writes a picture of the view without showing one.
 
 #include "platform/appshell.h"
+#include "platform/leakcheck.h"
 #include "viewer/commandline.h"
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
@@ -10,29 +11,11 @@
 #include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-
 // Under the leak checker: what the D-Bus client that Qt starts keeps until exit is not ours.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
 }
-
-// The OpenGL driver is unloaded when the display closes, and the leak checker then reports the
-// caches its globals held. Keep every library loaded so far until the process ends.
-static void KeepLoadedLibraries()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-static void KeepLoadedLibraries() {}
 #endif
 
 int main(int argc, char** argv)
@@ -66,6 +49,6 @@ int main(int argc, char** argv)
         Form1.show();
         result = Application.exec();
     }
-    KeepLoadedLibraries();
+    platform::KeepLoadedLibraries();
     return result;
 }

@@ -5,15 +5,13 @@
 #include "window.h"
 
 #include "platform/appshell.h"
+#include "platform/leakcheck.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-
 // Leaks inside system libraries that the window tests reach through Qt: the D-Bus client, and
 // the browser engine with the device monitor and the font configuration it opens.
 extern "C" const char* __lsan_default_suppressions()
@@ -23,22 +21,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libudev.so\n"
            "leak:libfontconfig.so\n";
 }
-
-// The OpenGL driver and its helper libraries are unloaded when the display closes; the leak
-// checker then no longer sees the driver's own globals and reports the caches they held. Keep
-// every library loaded so far in memory until the process ends.
-static void KeepLoadedLibraries()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name)
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-static void KeepLoadedLibraries() {}
 #endif
 
 int main(int argc, char** argv)
@@ -53,6 +35,6 @@ int main(int argc, char** argv)
     static int appArgc = 1;
     platform::TApplication app(appArgc, appArgv, /*maskFloatingPoint=*/true);
     const int result = RUN_ALL_TESTS();
-    KeepLoadedLibraries();
+    platform::KeepLoadedLibraries();
     return result;
 }
