@@ -2,6 +2,7 @@
 // with --snapshot it writes a picture of the view without showing one.
 
 #include "platform/appshell.h"
+#include "platform/terminaltext.h"
 #include "viewer/commandline.h"
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
@@ -37,11 +38,12 @@ static void KeepLoadedLibraries() {}
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     TCommandLine line;
     try {
-        line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = ReadCommandLine(args);
     } catch (const EUsageError& error) {
-        std::cerr << "Zoraridaradav: " << error.what() << "\n\n" << Usage;
+        std::cerr << "Zoraridaradav: " << platform::TerminalMessage(error.what(), args) << "\n\n" << Usage;
         return 2;
     }
     if (line.Kind == TCommandLine::TKind::Help) {

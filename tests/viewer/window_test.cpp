@@ -21,6 +21,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -520,6 +521,28 @@ TEST_F(ViewerProgram, HelpAndWrongCommandLines)
         EXPECT_TRUE(result.Exited(2)) << args.back() << ": " << result.Describe();
         EXPECT_NE(result.err.find("Usage:"), std::string::npos);
     }
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(ViewerProgram, TextsOfTheCommandLineCannotDriveTheTerminal)
+{
+    // A wrong value and a file that cannot be created, each carrying terminal controls.
+    const ChildResult wrong = Run({"--snapshot", folder / "a.bmp", "--size", "\x1b[2J5x5"});
+    EXPECT_TRUE(wrong.Exited(2)) << wrong.Describe();
+    EXPECT_NE(wrong.err.find("\"\\x1b[2J5\""), std::string::npos) << wrong.err;
+
+    const std::string name = (folder / "missing").string() + "/\x1b]0;title\a" + std::string(300, 'n');
+    const ChildResult uncreatable = Run({"--snapshot", name});
+    EXPECT_TRUE(uncreatable.Exited(1)) << uncreatable.Describe();
+    const std::string shown = (folder / "missing").string() + "/\\x1b]0;title\\x07";
+    EXPECT_NE(uncreatable.err.find("Cannot create file " + shown + "nnn"), std::string::npos) << uncreatable.err;
+    EXPECT_NE(uncreatable.err.find("n…"), std::string::npos) << "a long name is cut";
+
+    for (const ChildResult* result : {&wrong, &uncreatable})
+        EXPECT_EQ(std::count_if(result->err.begin(), result->err.end(),
+                                [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+                  0)
+            << result->err;
     EXPECT_TRUE(folder.Entries().empty());
 }
 
