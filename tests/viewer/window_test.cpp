@@ -22,9 +22,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -464,6 +468,38 @@ TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
     EXPECT_EQ(boxes.seen[0].caption, "Zoraridaradav");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     WaitFrames(3);  // the view goes on
+}
+
+TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
+{
+    const fs::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Should the window wait for a reader, one comes after five seconds, so that the test ends.
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        rescued = true;
+        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        char buffer[65536];
+        while (!done)
+            if (read(fd, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        close(fd);
+    });
+    AnswerSaveDialog(QString::fromStdString(pipe));
+    ChooseSavePicture();
+    const bool boxShown = boxes.WaitForBoxes(1);
+    done = true;
+    reader.join();
+    EXPECT_FALSE(rescued) << "the window stood still waiting for a reader";
+    ASSERT_TRUE(boxShown);
+    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    WaitFrames(3);  // the view goes on
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
