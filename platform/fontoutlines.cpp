@@ -231,7 +231,8 @@ void FlattenCubic(TPointD p0, TPointD p1, TPointD p2, TPointD p3, double toleran
     const double m = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
                               std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
     const double wanted = std::ceil(std::sqrt(0.75 * m / std::max(tolerance, 1e-9)));
-    const int n = static_cast<int>(std::clamp(wanted, 1.0, 1000.0));
+    // A curve whose bend or tolerance is not a number gets the finest division, never none.
+    const int n = std::isnan(wanted) ? 1000 : static_cast<int>(std::clamp(wanted, 1.0, 1000.0));
     for (int i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n, s = 1 - t;
         const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;

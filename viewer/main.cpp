@@ -3,6 +3,7 @@
 
 #include "platform/appshell.h"
 #include "platform/leakcheck.h"
+#include "platform/terminaltext.h"
 #include "viewer/commandline.h"
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
@@ -20,11 +21,12 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     TCommandLine line;
     try {
-        line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = ReadCommandLine(args);
     } catch (const EUsageError& error) {
-        std::cerr << "Zoraridaradav: " << error.what() << "\n\n" << Usage;
+        std::cerr << "Zoraridaradav: " << platform::TerminalMessage(error.what(), args) << "\n\n" << Usage;
         return 2;
     }
     if (line.Kind == TCommandLine::TKind::Help) {

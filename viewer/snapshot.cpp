@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/savefile.h"
+#include "platform/terminaltext.h"
 #include "viewer/unit1.h"
 
 #include <QOpenGLContext>
@@ -112,7 +113,9 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         platform::SaveToFile(Request.File, picture);
         return 0;
     } catch (const std::exception& error) {
-        Errors << "Zoraridaradav: " << platform::ErrorMessage(error) << "\n";
+        // The file's name comes from the command line: shown so that it cannot drive the terminal.
+        Errors << "Zoraridaradav: " << platform::TerminalMessage(platform::ErrorMessage(error), {Request.File})
+               << "\n";
         return 1;
     }
 }

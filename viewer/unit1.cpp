@@ -133,7 +133,9 @@ void TForm1::Zapiszobraz1Click(QObject*)
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
     const std::string picture = DrawPicture(client.width(), client.height());
-    platform::SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), picture);
+    // A pipe nobody reads must not freeze the window: it fails at once instead.
+    platform::SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), picture,
+                         platform::TPipeWait::FailWithoutReader);
 }
 
 bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 using namespace platform;
@@ -111,6 +112,20 @@ TEST(FontMatching, AFontThatDidNotLoadBuildsNothing)
     EXPECT_TRUE(BuildGlyph(none, 'A', 0.1f).Faces.empty());
     TGlyphMetricsFloat metrics[1];
     EXPECT_FALSE(UseFontOutlines(none, 'A', 1, 1, 0, 0.1f, WGL_FONT_POLYGONS, metrics));
+}
+
+TEST(Flattening, CurveEndsAtItsEndPointWhateverTheTolerance)
+{
+    const TPointD p0{0, 0}, p1{100, 200}, p2{300, 200}, p3{400, 0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double tolerance : {nan, 0.0, -1.0, std::numeric_limits<double>::infinity()}) {
+        std::vector<TPointD> polyline{p0};
+        FlattenCubic(p0, p1, p2, p3, tolerance, polyline);
+        ASSERT_GE(polyline.size(), 2u) << "tolerance " << tolerance;
+        EXPECT_LE(polyline.size(), 1001u) << "tolerance " << tolerance;
+        EXPECT_EQ(polyline.back().x, p3.x) << "tolerance " << tolerance;
+        EXPECT_EQ(polyline.back().y, p3.y) << "tolerance " << tolerance;
+    }
 }
 
 TEST(Flattening, ChordsStayWithinToleranceOfTheCurve)

@@ -21,9 +21,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 
@@ -465,6 +470,38 @@ TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
     WaitFrames(3);  // the view goes on
 }
 
+TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
+{
+    const fs::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Should the window wait for a reader, one comes after five seconds, so that the test ends.
+    std::atomic<bool> done{false}, rescued{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        rescued = true;
+        const int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        char buffer[65536];
+        while (!done)
+            if (read(fd, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        close(fd);
+    });
+    AnswerSaveDialog(QString::fromStdString(pipe));
+    ChooseSavePicture();
+    const bool boxShown = boxes.WaitForBoxes(1);
+    done = true;
+    reader.join();
+    EXPECT_FALSE(rescued) << "the window stood still waiting for a reader";
+    ASSERT_TRUE(boxShown);
+    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    WaitFrames(3);  // the view goes on
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
 TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
 {
     form->resize(form->width() - 61, form->height() - 33);
@@ -520,6 +557,28 @@ TEST_F(ViewerProgram, HelpAndWrongCommandLines)
         EXPECT_TRUE(result.Exited(2)) << args.back() << ": " << result.Describe();
         EXPECT_NE(result.err.find("Usage:"), std::string::npos);
     }
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(ViewerProgram, TextsOfTheCommandLineCannotDriveTheTerminal)
+{
+    // A wrong value and a file that cannot be created, each carrying terminal controls.
+    const ChildResult wrong = Run({"--snapshot", folder / "a.bmp", "--size", "\x1b[2J5x5"});
+    EXPECT_TRUE(wrong.Exited(2)) << wrong.Describe();
+    EXPECT_NE(wrong.err.find("\"\\x1b[2J5\""), std::string::npos) << wrong.err;
+
+    const std::string name = (folder / "missing").string() + "/\x1b]0;title\a" + std::string(300, 'n');
+    const ChildResult uncreatable = Run({"--snapshot", name});
+    EXPECT_TRUE(uncreatable.Exited(1)) << uncreatable.Describe();
+    const std::string shown = (folder / "missing").string() + "/\\x1b]0;title\\x07";
+    EXPECT_NE(uncreatable.err.find("Cannot create file " + shown + "nnn"), std::string::npos) << uncreatable.err;
+    EXPECT_NE(uncreatable.err.find("n…"), std::string::npos) << "a long name is cut";
+
+    for (const ChildResult* result : {&wrong, &uncreatable})
+        EXPECT_EQ(std::count_if(result->err.begin(), result->err.end(),
+                                [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
+                  0)
+            << result->err;
     EXPECT_TRUE(folder.Entries().empty());
 }
 
