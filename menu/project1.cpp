@@ -11,7 +11,10 @@ int main(int argc, char** argv)
 {
     // The engine's start-up report is for its developers, not for the menu's user.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    platform::TWebEngineArguments arguments(argc, argv);
+    // The menu reads no command line: only its own name goes on to the application (with the
+    // engine's sandbox switch where the engine needs it).
+    (void)argc;
+    platform::TWebEngineArguments arguments(1, argv);
     platform::TApplication Application(arguments.Count(), arguments.Values());
     TForm1 Form1;
     Form1.show();

@@ -34,13 +34,14 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     const char* const program = "-r-xr-xr-x";
     const char* const page = "-r--r--r--";
     const char* const folder = "dr-xr-xr-x";
-    std::map<std::string, std::string> expected = {
+    const std::map<std::string, std::string> expected = {
         {"/", folder},
         {"/cdmenu", program},
         {"/Software", folder},
         {"/Software/main.html", page},
         {"/Software/styl.css", page},
         {"/Software/Zoraridaradav", folder},
+        {"/Software/Zoraridaradav/Zoraridaradav", program},
         {"/Software/Zoraridaradav/main.html", page},
         {"/Software/Zoraridaradav/model.png", page},
         {"/Software/Trasownik", folder},
@@ -50,8 +51,6 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
         {"/Software/Wynikator", folder},  // the results viewer's page only: it is not on this CD
         {"/Software/Wynikator/main.html", page},
     };
-    if (HAVE_VIEWER)
-        expected["/Software/Zoraridaradav/Zoraridaradav"] = program;
     EXPECT_EQ(ListImage(), expected);
 }
 
