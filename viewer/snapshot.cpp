@@ -114,8 +114,8 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         return 0;
     } catch (const std::exception& error) {
         // The file's name comes from the command line: shown so that it cannot drive the terminal.
-        Errors << "Zoraridaradav: " << platform::TerminalMessage(platform::ErrorMessage(error), {Request.File})
-               << "\n";
+        const std::string message = platform::DisplayText(platform::ErrorMessage(error));
+        Errors << "Zoraridaradav: " << platform::TerminalMessage(message, {Request.File}) << "\n";
         return 1;
     }
 }

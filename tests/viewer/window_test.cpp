@@ -621,7 +621,7 @@ TEST_F(ViewerProgram, ReadOnlyFolderKeepsTheOldFile)
     }
     const ChildResult result = Run({"--snapshot", old}, options);
     EXPECT_TRUE(result.Exited(1)) << result.Describe();
-    EXPECT_NE(result.err.find("Zoraridaradav: Cannot create file " + old.string()), std::string::npos)
+    EXPECT_NE(result.err.find("Zoraridaradav: Cannot create file " + old.string() + ".\n"), std::string::npos)
         << result.err;
     EXPECT_EQ(ReadFile(old), "the old picture");
     EXPECT_EQ(std::distance(fs::directory_iterator(sealed), fs::directory_iterator()), 1);
