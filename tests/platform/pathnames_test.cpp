@@ -2,6 +2,8 @@
 
 #include "platform/pathnames.h"
 
+#include "files.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -40,10 +42,9 @@ TEST(PathNames, CurrentDirectoryIsTheProcessFolder)
     EXPECT_EQ(platform::CurrentDirectory(), expected);
 
     // A folder removed while we stand in it can no longer be read.
-    char gone[] = "/tmp/lumidor-gone-XXXXXX";
-    ASSERT_NE(mkdtemp(gone), nullptr);
-    ASSERT_EQ(chdir(gone), 0);
-    ASSERT_EQ(rmdir(gone), 0);
+    testsupport::TempFolder gone;
+    ASSERT_EQ(chdir(gone.Path().c_str()), 0);
+    ASSERT_EQ(rmdir(gone.Path().c_str()), 0);
     EXPECT_EQ(platform::CurrentDirectory(), "");
     ASSERT_EQ(chdir(expected), 0);
 }

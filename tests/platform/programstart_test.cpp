@@ -1,6 +1,7 @@
 // Starting a program: detached, no shell, no arguments, the caller's folder; ".exe" dropped
 // where only the program without it exists.
 
+#include "child.h"
 #include "files.h"
 #include "startrecords.h"
 
@@ -157,14 +158,12 @@ TEST(ProgramStart, ProgramIsNoChildOfTheCallerAndOutlivesIt)
     setenv("START_RECORDER_LINGER_MS", "5000", 1);
 
     // A caller that starts the program and ends at once, like a menu being closed.
-    const pid_t caller = fork();
-    ASSERT_GE(caller, 0);
-    if (caller == 0)
-        _exit(platform::StartProgram(program.string()) == 0 ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(caller, &status, 0), caller);
+    testsupport::ChildProcess callerProcess =
+        testsupport::StartChild([&] { return platform::StartProgram(program.string()) == 0 ? 0 : 1; });
+    const pid_t caller = callerProcess.Pid();
+    const testsupport::ChildResult ended = callerProcess.Wait();
     unsetenv("START_RECORDER_LINGER_MS");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(ended.Exited(0)) << ended.Describe();
 
     const auto starts = WaitForStarts(program, 1);
     ASSERT_EQ(starts.size(), 1u);
