@@ -5,6 +5,7 @@
 #include "platform/appshell.h"
 
 #include "files.h"
+#include "frames.h"
 #include "grab.h"
 #include "modal.h"
 
@@ -32,22 +33,14 @@ protected:
     {
         form = std::make_unique<TForm1>();
         // Count the frames the preview draws, so that tests can wait for the next ones.
-        auto draw = form->OGLPanel_safe1->Odrysowanie;
-        form->OGLPanel_safe1->Odrysowanie = [this, draw](QObject* sender) {
-            ++frames;
-            draw(sender);
-        };
+        frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         WaitFrames(2);
     }
     void TearDown() override { form.reset(); }
 
-    void WaitFrames(int count)
-    {
-        const int until = frames + count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= until; }, 10000)) << "no frames";
-    }
+    void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
 
     void Type(QLineEdit* edit, const QString& text)
     {
@@ -101,7 +94,7 @@ protected:
     // Answers error boxes with OK and the dialogs the tests queue.
     ModalWatcher boxes;
     std::unique_ptr<TForm1> form;
-    int frames = 0;
+    std::unique_ptr<FrameCounter> frames;
 };
 
 TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)

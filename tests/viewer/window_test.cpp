@@ -6,6 +6,7 @@
 
 #include "child.h"
 #include "files.h"
+#include "frames.h"
 #include "grab.h"
 #include "modal.h"
 
@@ -102,24 +103,17 @@ protected:
     {
         form = std::make_unique<TForm1>();
         // Count the frames, and note the GL state each one leaves.
-        auto draw = form->OGLPanel1->Odrysowanie;
-        form->OGLPanel1->Odrysowanie = [this, draw](QObject* sender) {
-            draw(sender);
+        frames = std::make_unique<FrameCounter>(*form->OGLPanel1, [this] {
             lastEnd = ReadFrameEnd();
             lastEnd.reused = form->Frames().LastReused();
-            ++frames;
-        };
+        });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         WaitFrames(3);
     }
     void TearDown() override { form.reset(); }
 
-    void WaitFrames(int count)
-    {
-        const int until = frames + count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frames >= until; }, 10000)) << "no frames";
-    }
+    void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
 
     // The panel as it is on the screen, once the light direction has settled.
     QImage Picture()
@@ -173,7 +167,7 @@ protected:
 
     ModalWatcher boxes;
     std::unique_ptr<TForm1> form;
-    int frames = 0;
+    std::unique_ptr<FrameCounter> frames;
     FrameEnd lastEnd;
 };
 
