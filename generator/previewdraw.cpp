@@ -45,7 +45,7 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
         Start(Width, Height);
     }
     SetProjection(Width, Height);
-    if (framebuffer == 0) {
+    if (!picture.Ready()) {
         // Without a picture of its own the preview is drawn whole on every frame.
         Start(Width, Height);
         const auto pieceTime = PieceTime;
@@ -55,38 +55,18 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
         return;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
     if (phase != TPhase::Done)
         AddPieces(Scan);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, Width, Height, 0, 0, Width, Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    picture.CopyTo(0);
 }
 
 void TPreviewPicture::Start(int Width, int Height)
 {
-    if (!framebufferFailed && (framebuffer == 0 || bufferWidth != Width || bufferHeight != Height)) {
-        if (framebuffer == 0) {
-            glGenFramebuffers(1, &framebuffer);
-            glGenRenderbuffers(1, &colourBuffer);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteRenderbuffers(1, &colourBuffer);
-            framebuffer = colourBuffer = 0;
-            framebufferFailed = true;
-        }
-        bufferWidth = Width;
-        bufferHeight = Height;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // Without a picture of its own (no framebuffer objects) the preview draws on the frame.
+    picture.Resize(Width, Height);
+    glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
     glClear(GL_COLOR_BUFFER_BIT);
     SetProjection(Width, Height);
@@ -127,8 +107,8 @@ bool TPreviewPicture::PointAdds(float x, float y)
     // point has covered already adds nothing. Two points in the same half-pixel cell cover the
     // same pixels, however the rasteriser rounds a point's centre, unless one of them lies too
     // close to a cell's edge to tell; points near the picture's border are drawn too.
-    const double cx = (x * toPixelX + bufferWidth / 2.0) * 2;
-    const double cy = (y * toPixelY + bufferHeight / 2.0) * 2;
+    const double cx = (x * toPixelX + cellsX / 4.0) * 2;
+    const double cy = (y * toPixelY + cellsY / 4.0) * 2;
     if (!(cx >= 8 && cx < cellsX - 8 && cy >= 8 && cy < cellsY - 8))
         return true;
     const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);

@@ -3,6 +3,7 @@
 
 #include "generator/previewpositions.h"
 #include "generator/scan.h"
+#include "glpanel/keptpicture.h"
 
 #include <chrono>
 #include <cstdint>
@@ -69,9 +70,7 @@ private:
     int cellsX = 0, cellsY = 0;
     std::vector<std::uint8_t> pointCells;
 
-    unsigned framebuffer = 0, colourBuffer = 0;
-    int bufferWidth = 0, bufferHeight = 0;
-    bool framebufferFailed = false;
+    TKeptPicture picture;
 };
 
 // The polar preview: a picture for each of the last two scans shown, so that switching between

@@ -1,5 +1,3 @@
-// Before any OpenGL header: the settled picture is kept with OpenGL 3.0 framebuffer objects.
-#define GL_GLEXT_PROTOTYPES
 #include "viewer/scene.h"
 
 #include <GL/gl.h>
@@ -185,30 +183,14 @@ void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &source);
     if (settled && hasKept && In == keptInputs) {
         // Put the settled picture back: a copy of every pixel, nothing drawn after it.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, kept);
-        glBlitFramebuffer(0, 0, In.Width, In.Height, 0, 0, In.Width, In.Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        kept.CopyTo(GLuint(target));
         lastReused = true;
         return;
     }
 
     DrawScene(Model, In);
-    if (settled && drawable) {
-        if (!kept) {
-            glGenFramebuffers(1, &kept);
-            glGenRenderbuffers(1, &keptColour);
-        }
-        if (!(keptSize == std::pair(In.Width, In.Height))) {
-            glBindRenderbuffer(GL_RENDERBUFFER, keptColour);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, In.Width, In.Height);
-            glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept);
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColour);
-            keptSize = {In.Width, In.Height};
-        }
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept);
-        glBlitFramebuffer(0, 0, In.Width, In.Height, 0, 0, In.Width, In.Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    if (settled && drawable && kept.Resize(In.Width, In.Height)) {
+        kept.CopyFrom(GLuint(source));
         keptInputs = In;
         hasKept = true;
     } else if (!settled) {
@@ -221,6 +203,5 @@ void TSceneFrames::Forget()
     // A new context: the names of the old one mean nothing in it.
     hasPrevious = false;
     hasKept = false;
-    kept = keptColour = 0;
-    keptSize = {0, 0};
+    kept.Forget();
 }

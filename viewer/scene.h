@@ -2,9 +2,8 @@
 // The apparatus scene: the lasting OpenGL state set once per rendering context, and the frame
 // that draws the model's lists under the arms' and the camera's transforms.
 
+#include "glpanel/keptpicture.h"
 #include "viewer/modellists.h"
-
-#include <utility>
 
 // Everything a frame reads.
 struct TSceneInputs {
@@ -45,6 +44,5 @@ private:
     TSceneInputs keptInputs;
     bool hasKept = false;
     bool lastReused = false;
-    GLuint kept = 0, keptColour = 0;  // framebuffer and colour buffer of the settled picture
-    std::pair<int, int> keptSize{0, 0};
+    TKeptPicture kept;  // the settled picture
 };

@@ -1,0 +1,28 @@
+#pragma once
+// A picture kept beside a panel's frame: an off-screen RGBA colour buffer of the current
+// rendering context (an OpenGL 3.0 framebuffer object) that a frame can be drawn into or copied
+// into, and whose pixels are later copied back onto a frame unchanged. The generator's preview
+// grows its picture in one; the viewer keeps its settled frame in one.
+
+class TKeptPicture {
+public:
+    // Makes the picture Width x Height pixels (its content is then undefined). False when the
+    // context can give no such buffer; the picture then stays unusable.
+    bool Resize(int Width, int Height);
+    bool Ready() const { return framebuffer != 0; }
+    // The picture's framebuffer name, for drawing into it.
+    unsigned Framebuffer() const { return framebuffer; }
+
+    // Copy the whole picture onto the framebuffer `Target` (0: the window's), or the same area
+    // of `Source` into the picture. Both leave the framebuffer bindings as they found them.
+    void CopyTo(unsigned Target) const;
+    void CopyFrom(unsigned Source);
+
+    // The context that held the picture is gone: its names mean nothing any more.
+    void Forget();
+
+private:
+    unsigned framebuffer = 0, colour = 0;
+    int width = 0, height = 0;
+    bool failed = false;
+};
