@@ -149,7 +149,7 @@ void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
         } catch (...) {
             Build.error = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, [this] { BuildFinished(); }, Qt::QueuedConnection);
+        platform::TApplication::PostGuarded(this, [this] { BuildFinished(); });
     });
     BusyLater.start(100);
 }
@@ -163,8 +163,8 @@ void TForm1::BuildFinished()
     TLicz* target = std::exchange(Build.target, nullptr);
     TLicz result;
     result.swap(Build.result);
-    // An error of the building (out of memory) is shown as the handler's own would be; the
-    // scan keeps what it had.
+    // An error of the building (out of memory) is shown as the handler's own would be (this
+    // runs inside the application's guard); the scan keeps what it had.
     if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
         std::rethrow_exception(error);
     target->swap(result);

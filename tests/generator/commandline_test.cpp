@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <csignal>
@@ -250,7 +251,15 @@ TEST_F(CommandLine, PipeWaitsForItsReader)
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ChildProcess child = StartProgram(TRASOWNIK_PATH, Args(grid, grid, pipe), Options("C.UTF-8"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The program waits in its open call until a reader comes.
+    const auto waitingToOpen = [&] {
+        const std::string call = ReadFile("/proc/" + std::to_string(child.Pid()) + "/syscall");
+        return call.rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waitingToOpen() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitingToOpen()) << "the program does not wait for the pipe's reader";
     const std::string text = ReadPipe(pipe, 10207);
     const ChildResult result = child.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();

@@ -203,19 +203,9 @@ TEST_F(GeneratorWindow, SeparatorFollowsTheLocale)
 
 class SavingWindow : public GeneratorWindow {
 protected:
-    // Answers the save dialog by typing a name and pressing Enter; remembers the name offered.
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            if (offered)
-                *offered = dialog->selectedFiles().value(0);
-            // Set rather than typed: a completion list popping up would take the Enter.
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        boxes.AnswerSaveDialog("plik \"dyrektyw\" (*.dyr)", typed, offered);
     }
 
     TempFolder folder;
@@ -250,7 +240,8 @@ TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
 {
     Click(form->Button2);
     ChooseSave();
-    QTest::qWait(200);
+    // A few frames later still no dialog: the save asked for none.
+    WaitFrames(3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
