@@ -70,16 +70,19 @@ void TContextObjects::Release()
     QOpenGLContext* const previous = QOpenGLContext::currentContext();
     QSurface* const previousSurface = previous ? previous->surface() : nullptr;
     if (previous != context) {
-        // Without its surface any more, the context is still made current on a stand-in.
+        // A window on its way out can no longer be drawn to: the context is then made current
+        // on a stand-in surface.
         QOffscreenSurface standIn;
-        QSurface* surface = m_surfaceObject ? m_surface : nullptr;
-        if (!surface) {
+        bool current = m_surfaceObject && context->makeCurrent(m_surface);
+        if (!current) {
             standIn.setFormat(context->format());
             standIn.create();
-            surface = &standIn;
+            current = context->makeCurrent(&standIn);
         }
-        if (!context->makeCurrent(surface)) {
+        if (!current) {
             release(false);  // nothing can reach the objects: they end with their context
+            if (previous)
+                previous->makeCurrent(previousSurface);
             return;
         }
         release(true);

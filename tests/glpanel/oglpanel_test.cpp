@@ -287,7 +287,7 @@ TEST(SafePanel, PaintArrivingDuringAPaintGetsTheOrdinaryLookAndTheFrameStillComp
             const int before = form.panel->OrdinaryPaints();
             QCoreApplication::postEvent(form.panel->DC().Surface, new QEvent(QEvent::UpdateRequest));
             form.panel->DC().Surface->requestUpdate();
-            QTest::qWaitFor([&] { return form.panel->OrdinaryPaints() > before; }, Timeout);
+            (void)QTest::qWaitFor([&] { return form.panel->OrdinaryPaints() > before; }, Timeout);
             nestedOrdinary = form.panel->OrdinaryPaints() - before;
             // The panel look went to the front buffer: this frame's back buffer and the
             // drawing state are as the handler left them.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMatrix4x4>
 #include <QMenuBar>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTest>
@@ -439,6 +440,8 @@ struct ViewerNames {
     // How many of them name something in the current context.
     int Existing() const
     {
+        if (!QOpenGLContext::currentContext())
+            return -1;
         int existing = 0;
         for (const GLuint list : lists)
             existing += glIsList(list) == GL_TRUE;
@@ -463,8 +466,17 @@ struct SettledWindow {
         QObject::connect(
             dc.Context, &QOpenGLContext::aboutToBeDestroyed, dc.Context,
             [this, dc] {
-                dc.Context->makeCurrent(dc.Surface);
-                leftAtTheEnd = names->Existing();
+                // The window is on its way out: the context is looked into on a surface of its own.
+                QOpenGLContext* const previous = QOpenGLContext::currentContext();
+                QSurface* const previousSurface = previous ? previous->surface() : nullptr;
+                QOffscreenSurface surface;
+                surface.setFormat(dc.Context->format());
+                surface.create();
+                leftAtTheEnd = dc.Context->makeCurrent(&surface) ? names->Existing() : -2;
+                if (previous && previous != dc.Context)
+                    previous->makeCurrent(previousSurface);
+                else
+                    dc.Context->doneCurrent();
             },
             Qt::DirectConnection);
     }
