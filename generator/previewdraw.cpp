@@ -43,17 +43,12 @@ std::array<double, 2> PreviewPixelScale(int Width, int Height)
     return {focal * Height / Width / preview::Distance * Width / 2, focal / preview::Distance * Height / 2};
 }
 
-void TPreviewPicture::SetProjection(int Width, int Height)
-{
-    SetPreviewProjection(Width, Height);
-}
-
 void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
 {
     if (Width <= 0 || Height <= 0) {
         // Nothing of the plot is visible without an area.
         glClear(GL_COLOR_BUFFER_BIT);
-        SetProjection(Width, Height);
+        SetPreviewProjection(Width, Height);
         key = {&Scan, Version, Width, Height};
         phase = TPhase::Done;
         return;
@@ -64,7 +59,7 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
         key = wanted;
         Start(Width, Height);
     }
-    SetProjection(Width, Height);
+    SetPreviewProjection(Width, Height);
     if (!picture.Ready()) {
         // Without a picture of its own the preview is drawn whole on every frame.
         Start(Width, Height);
@@ -89,7 +84,7 @@ void TPreviewPicture::Start(int Width, int Height)
     glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
     glClear(GL_COLOR_BUFFER_BIT);
-    SetProjection(Width, Height);
+    SetPreviewProjection(Width, Height);
 
     glColor3f(0.95f, 0.95f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);

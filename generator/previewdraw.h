@@ -64,7 +64,6 @@ private:
     enum class TPhase { Trace, Points, Done };
 
     void Start(int Width, int Height);
-    void SetProjection(int Width, int Height);
     void AddPieces(const TLicz& Scan);
     bool PointAdds(float x, float y);
 
