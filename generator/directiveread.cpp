@@ -69,6 +69,37 @@ bool WrittenBack(float& value, std::string_view text, char separator)
     return false;
 }
 
+// The nine decimals the writer writes for a float's magnitude below 1, as an integer: the exact
+// value times 10^9, rounded half up (the same rounding FormatNumber makes, without the text).
+std::uint64_t NineDecimals(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint32_t biased = (bits >> 23) & 0xFF;
+    const std::uint64_t mantissa = biased ? ((bits & 0x7FFFFF) | 0x800000u) : (bits & 0x7FFFFF);
+    const int shift = biased ? 150 - static_cast<int>(biased) : 149;  // at least 24 below 1
+    if (shift > 55)
+        return 0;  // mantissa * 10^9 is below 2^54: less than half a unit
+    return (mantissa * 1000000000u + (std::uint64_t(1) << (shift - 1))) >> shift;
+}
+
+// Settles on the float the writer writes as "0,<nine decimals>" with the given sign, `scaled`
+// being the decimals as an integer: the magnitude `value` itself or one of its neighbours.
+bool WrittenBackBelowOne(float& value, std::uint64_t scaled, bool negative)
+{
+    if (negative && scaled == 0)
+        return false;  // zero is written without a sign
+    if (value < 1 && NineDecimals(value) == scaled)
+        return true;
+    for (const float candidate : {std::nextafter(value, 2.0f), std::nextafter(value, -2.0f)}) {
+        if (candidate >= 0 && candidate < 1 && NineDecimals(candidate) == scaled) {
+            value = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TNumberFault ReadStepNumber(std::string_view Text, char Separator, float& Value, bool& WrittenBackAsRead)
@@ -130,6 +161,12 @@ TNumberFault ReadStepNumber(std::string_view Text, char Separator, float& Value,
         // The usual line: the text is N / 10^9 with N below 10^18, converted through a double.
         const std::uint64_t scaled = integer * 1000000000u + fraction;
         value = scaled == 0 ? 0.0f : static_cast<float>(static_cast<double>(scaled) / 1e9);
+        if (integer == 0 && integerDigits == 1) {
+            // Below 1, the usual number of a step: checked without writing the text.
+            WrittenBackAsRead = WrittenBackBelowOne(value, scaled, negative);
+            Value = negative ? -value : value;
+            return TNumberFault::None;
+        }
     } else {
         // Long integer parts and the exponent form: converted from the text in C syntax.
         std::string normal(Text);
@@ -150,7 +187,8 @@ TNumberFault ReadStepNumber(std::string_view Text, char Separator, float& Value,
 
 namespace {
 
-// The steps of a section while it is read: blocks of 1 MiB taken straight from the system and
+// The steps of a section while it is read. Where their number is known beforehand they go
+// straight into a scan of that size; otherwise into blocks of 1 MiB taken from the system and
 // given back one by one as the steps move into the scan, so that reading needs hardly more
 // memory than the scan itself (a growing array would need up to three times as much).
 class TStepStore {
@@ -165,23 +203,37 @@ public:
                 munmap(block, BlockBytes);
     }
 
+    // The section is expected to hold `count` steps.
+    void Expect(std::uint64_t count)
+    {
+        if (count > platform::AvailableMemory() / sizeof(TScanStep))
+            throw platform::EOutOfMemory();
+        Reserve(direct, count);
+    }
+
     void Add(const TScanStep& step)
     {
+        if (direct.size() < direct.capacity()) {
+            direct.push_back(step);
+            return;
+        }
         if (used == BlockSteps)
             Grow();
         blocks.back()[used++] = step;
     }
 
-    std::uint64_t Size() const { return blocks.empty() ? 0 : (blocks.size() - 1) * BlockSteps + used; }
+    std::uint64_t Size() const
+    {
+        return direct.size() + (blocks.empty() ? 0 : (blocks.size() - 1) * BlockSteps + used);
+    }
 
     TLicz Take()
     {
         TLicz steps;
-        try {
-            steps.reserve(Size());
-        } catch (const std::bad_alloc&) {
-            throw platform::EOutOfMemory();
-        }
+        steps.swap(direct);
+        if (blocks.empty())
+            return steps;
+        Reserve(steps, Size() + steps.size());
         for (size_t b = 0; b < blocks.size(); ++b) {
             const size_t count = b + 1 == blocks.size() ? used : BlockSteps;
             steps.insert(steps.end(), blocks[b], blocks[b] + count);
@@ -193,6 +245,17 @@ public:
     }
 
 private:
+    static void Reserve(TLicz& steps, std::uint64_t count)
+    {
+        try {
+            steps.reserve(count);
+        } catch (const std::bad_alloc&) {
+            throw platform::EOutOfMemory();
+        } catch (const std::length_error&) {
+            throw platform::EOutOfMemory();
+        }
+    }
+
     static constexpr size_t BlockSteps = size_t(1) << 17;
     static constexpr size_t BlockBytes = BlockSteps * sizeof(TScanStep);
 
@@ -210,6 +273,7 @@ private:
         used = 0;
     }
 
+    TLicz direct;
     std::vector<TScanStep*> blocks;
     size_t used = BlockSteps;
 };
@@ -221,7 +285,12 @@ std::string Quoted(std::string_view text)
 
 class TDirectiveReader {
 public:
-    TDirectiveReader(std::string_view name, char separator) : name(name), separator(separator) {}
+    TDirectiveReader(std::string_view name, char separator, const TStepCounts* expected)
+        : name(name), separator(separator), expected(expected)
+    {
+        if (expected)
+            store.Expect(expected->Sun);
+    }
 
     // One line, without its ending.
     void Line(std::string_view text)
@@ -241,6 +310,8 @@ public:
                 scheme.SunScan = store.Take();
                 scheme.SunWrittenBack = writtenBack;
                 writtenBack = true;
+                if (expected)
+                    store.Expect(expected->Sensor);
                 section = TSection::Sensor;
                 sectionLine = line;
                 return;
@@ -282,6 +353,11 @@ private:
 
     void Step(std::string_view text)
     {
+        // A grid's steps come in runs of equal lines: a line like the one before is its step again.
+        if (text.size() == lastLength && std::memcmp(text.data(), last, lastLength) == 0) {
+            store.Add(lastStep);
+            return;
+        }
         if (text.empty())
             Fail(line, "an empty line");
         const size_t space = text.find(' ');
@@ -292,6 +368,10 @@ private:
         Number(text.substr(0, space), step.Vertical);
         Number(text.substr(space + 1), step.Horizontal);
         store.Add(step);
+        lastLength = text.copy(last, sizeof last);
+        lastStep = step;
+        if (lastLength != text.size())
+            lastLength = sizeof last + 1;  // too long to be kept: matches no line
     }
 
     void Number(std::string_view text, float& value)
@@ -312,6 +392,10 @@ private:
 
     std::string_view name;
     char separator;
+    const TStepCounts* expected;
+    char last[64];  // the last step line read, and its step
+    size_t lastLength = sizeof last + 1;
+    TScanStep lastStep{};
     std::uint64_t line = 0;
     TSection section = TSection::None;
     std::uint64_t sectionLine = 0;
@@ -327,12 +411,56 @@ std::string_view WithoutCarriageReturn(std::string_view line)
     return line;
 }
 
+constexpr size_t ChunkSize = 1 << 18;
+
+// Reads up to `size` bytes of the file, going on after interruptions.
+size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0)
+            return static_cast<size_t>(count);
+        if (errno != EINTR)
+            throw platform::Exception("Cannot read file " + path);
+    }
+}
+
+// The steps of each section of a regular file, counted from its lines ("[Sensor]" being the
+// first line after the first that starts with "["); the file is then read again from its start.
+TStepCounts CountSteps(int fd, const std::string& path)
+{
+    const std::unique_ptr<char[]> buffer(new char[ChunkSize]);
+    std::uint64_t lines = 0, sensorLine = 0;
+    bool lineStart = true;
+    char lastByte = '\n';
+    while (const size_t got = ReadSome(fd, path, buffer.get(), ChunkSize)) {
+        const char* p = buffer.get();
+        const char* const end = p + got;
+        while (p < end) {
+            if (lineStart && *p == '[' && lines > 0 && sensorLine == 0)
+                sensorLine = lines + 1;
+            const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            lineStart = found != nullptr;
+            if (!found)
+                break;
+            ++lines;
+            p = static_cast<const char*>(found) + 1;
+        }
+        lastByte = end[-1];
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        throw platform::Exception("Cannot read file " + path);
+    lines += lastByte != '\n';
+    if (sensorLine == 0)
+        return {lines > 1 ? lines - 1 : 0, 0};
+    return {sensorLine - 2, lines - sensorLine};
+}
+
 }  // namespace
 
-TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator)
+TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
 {
-    TDirectiveReader reader(Name, Separator);
-    constexpr size_t ChunkSize = 1 << 20;
+    TDirectiveReader reader(Name, Separator, Expected);
     const std::unique_ptr<char[]> buffer(new char[ChunkSize]);
     size_t kept = 0;  // bytes of an unfinished line at the start of the buffer
     for (;;) {
@@ -347,7 +475,7 @@ TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Sep
             start = stop + 1;
         }
         if (start == 0 && end == ChunkSize) {
-            // A megabyte without a line ending is no line of the file.
+            // So many bytes without a line ending are no line of the file.
             reader.Line({buffer.get(), end});
             reader.Fail(reader.LineNumber(), "a line too long");
         }
@@ -389,16 +517,12 @@ TScheme LoadDirectiveFile(const std::string& Path, char Separator, bool RegularO
         static_cast<std::uint64_t>(status.st_size) / LongestStepLine * sizeof(TScanStep) > platform::AvailableMemory())
         throw platform::EOutOfMemory();
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A regular file is counted first, so that each scan is made at its size at once.
+    TStepCounts counts;
+    const bool counted = S_ISREG(status.st_mode);
+    if (counted)
+        counts = CountSteps(fd, Path);
     return ReadDirective(
-        Path,
-        [&](char* buffer, size_t size) {
-            for (;;) {
-                const ssize_t count = ::read(fd, buffer, size);
-                if (count >= 0)
-                    return static_cast<size_t>(count);
-                if (errno != EINTR)
-                    throw platform::Exception("Cannot read file " + Path);
-            }
-        },
-        Separator);
+        Path, [&](char* buffer, size_t size) { return ReadSome(fd, Path, buffer, size); }, Separator,
+        counted ? &counts : nullptr);
 }

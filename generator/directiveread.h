@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,17 @@ struct TScheme {
 // 0 at the end of the file. Raises its own errors.
 using TReadFunction = std::function<std::size_t(char* buffer, std::size_t size)>;
 
+// How many steps each section holds, where this is known before reading (a regular file is
+// counted once first): each scan is then made at its size at once.
+struct TStepCounts {
+    std::uint64_t Sun = 0, Sensor = 0;
+};
+
 // Reads a whole directive file as it streams in; `Name` is the file as messages name it. Memory
 // grows with the steps only; when it runs short the reading stops with "Out of memory"
-// (platform::EOutOfMemory).
-TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator);
+// (platform::EOutOfMemory). `Expected` counts are a hint: wrong ones cost memory, not results.
+TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator,
+                      const TStepCounts* Expected = nullptr);
 
 // The same for a text already in memory.
 TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Separator);
