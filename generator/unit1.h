@@ -43,6 +43,7 @@ public:
     // window): both scans are replaced only when the whole file reads, and each tab's grid takes
     // the texts that make its scan again, where there are such texts.
     void OpenScheme(const QString& Path);
+
     void OGLPanel_safe1UstawienieRC(QObject* Sender);
     void OGLPanel_safe1Odrysowanie(QObject* Sender);
 
