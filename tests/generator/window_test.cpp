@@ -224,7 +224,7 @@ class SavingWindow : public GeneratorWindow {
 protected:
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerSaveDialog("plik \"dyrektyw\" (*.dyr)", typed, offered);
+        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "plik \"dyrektyw\" (*.dyr)", typed, offered);
     }
 
     TempFolder folder;
@@ -359,16 +359,7 @@ protected:
     // Answers the open dialog by naming a file and pressing Enter; remembers the name offered.
     void AnswerOpenDialog(const QString& path, QString* offered = nullptr)
     {
-        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            if (offered)
-                *offered = dialog->selectedFiles().value(0);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        boxes.AnswerFileDialog(QFileDialog::AcceptOpen, "plik \"dyrektyw\" (*.dyr)", path, offered);
     }
 
     // A scheme made elsewhere: the light scan of a grid, the sensor scan of another one edited

@@ -148,7 +148,7 @@ protected:
 
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerSaveDialog("Win32 Bitmap (*.bmp)", typed, offered);
+        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "Win32 Bitmap (*.bmp)", typed, offered);
     }
 
     // Saves the picture through the menu and returns the file's bytes.
