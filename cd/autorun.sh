@@ -4,8 +4,8 @@
 # computer cannot run the disc, it says why: in a dialog where one can be shown, else on the
 # terminal.
 
-# What the disc's programs need of the computer (the newest C library version they ask for).
-needed_glibc=2.34
+# The newest version of the C library that the programs and libraries on the disc ask for.
+needed_glibc=2.36
 
 cd "$(dirname "$0")" || exit 1
 

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick
+  xorriso imagemagick patchelf libxtst-dev
 )
 
 missing=()

@@ -13,8 +13,10 @@ shift
 # such file there: each library under the name the loader asks for (libQt6Core.so.6, libnss3.so),
 # and Qt's own folder.
 libraries=/usr/lib/x86_64-linux-gnu
-scratch=$(mktemp -d /tmp/lumidor-hidden-XXXXXX)
-mount -t tmpfs hidden "$scratch"
+# What this namespace makes lives in a file system of its own, gone with the namespace.
+scratch=/mnt
+mkdir -p "$scratch" /media
+mount -t tmpfs visitor "$scratch"
 mkdir "$scratch/upper" "$scratch/work"
 mknod "$scratch/upper/qt6" c 0 0
 for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU*; do
@@ -39,7 +41,8 @@ mount --bind "$disc" /media/LUMIDOR
 mount -o remount,bind,ro /media/LUMIDOR
 
 # The visitor's home, and the display's key where the display asks for one.
-home=$(mktemp -d /tmp/lumidor-visitor-XXXXXX)
+home=$scratch/home
+mkdir "$home"
 if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
     cp "$XAUTHORITY" "$home/.Xauthority"
     export XAUTHORITY=$home/.Xauthority
