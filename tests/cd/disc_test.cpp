@@ -295,6 +295,22 @@ std::vector<pid_t> ProcessesOf(const std::string& program)
     return found;
 }
 
+// The start page in the menu's view (233, 0, 440 x 389): its background over most of the view
+// and the heading's rule in its exact colour. A view the engine left empty fails here.
+void ExpectStartPage(const Screen& screen, const XRectangle& window)
+{
+    const int viewX = window.x + 233, viewY = window.y;
+    int background = 0, dark = 0, rule = 0;
+    const bool shown = WaitFor(
+        [&] {
+            screen.Count(viewX, viewY, 440, 389, 0xf4f6f8, background, dark);
+            screen.Count(viewX, viewY, 440, 60, 0x12406e, rule, dark);
+            return background > 440 * 389 / 3 && rule > 300;
+        },
+        StartTimeout);
+    EXPECT_TRUE(shown) << "page background " << background << " pixels, heading rule " << rule;
+}
+
 // Started as the desktop starts a disc, by its autostart file.
 TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
 {
@@ -311,18 +327,8 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
                         StartTimeout))
         << "no menu window: " << (kill(autorun.Pid(), SIGKILL), autorun.Wait().Describe());
 
-    // The start page in the view (233, 0, 440 x 389): its background over most of the view and
-    // the heading's rule in its exact colour. A view the engine left empty fails here.
-    const int viewX = window.x + 233, viewY = window.y;
-    int background = 0, dark = 0, rule = 0;
-    const bool shown = WaitFor(
-        [&] {
-            screen.Count(viewX, viewY, 440, 389, 0xf4f6f8, background, dark);
-            screen.Count(viewX, viewY, 440, 60, 0x12406e, rule, dark);
-            return background > 440 * 389 / 3 && rule > 300;
-        },
-        StartTimeout);
-    EXPECT_TRUE(shown) << "page background " << background << " pixels, heading rule " << rule;
+    ExpectStartPage(screen, window);
+    int background = 0, dark = 0;
 
     // The browser engine's helper processes run from the disc with their sandbox on.
     const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
@@ -357,6 +363,26 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     // Closing the menu ends the autostart file without a message.
     screen.Close(menu);
     const ChildResult ended = autorun.Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+}
+
+// Where user namespaces are not allowed, the engine cannot put its page processes into namespaces
+// of their own; it keeps their system-call filter and still shows the page.
+TEST_F(Disc, MenuShowsItsStartPageWhereUserNamespacesAreNotAllowed)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.Open());
+    ChildOptions options;
+    options.timeout = std::chrono::minutes(3);
+    testsupport::ChildProcess menu = StartProgram(UNSHARE, OnDisc({WITHOUT_USER_NAMESPACES, "./cdmenu"}), options);
+    XRectangle window{};
+    Window shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = screen.FindWindow("CD-ROM Content", {menu.Pid()}, window)) != 0; },
+                        StartTimeout))
+        << "no menu window: " << (kill(menu.Pid(), SIGKILL), menu.Wait().Describe());
+    ExpectStartPage(screen, window);
+    screen.Close(shown);
+    const ChildResult ended = menu.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
 }
 
