@@ -50,6 +50,8 @@ $missing"
     exit 1
 fi
 
+# The disc carries Qt's X11 display plugin only: a Wayland session serves it through XWayland.
+export QT_QPA_PLATFORM=xcb
 errors=$(mktemp 2>/dev/null || echo /dev/null)
 ./cdmenu 2>"$errors"
 status=$?
