@@ -16,7 +16,9 @@ say() {
         elif command -v kdialog >/dev/null 2>&1; then
             kdialog --title "Lumidor" --error "$1" 2>/dev/null && return
         elif [ -n "${DISPLAY:-}" ] && command -v xmessage >/dev/null 2>&1; then
-            xmessage -center -title "Lumidor" "$1" 2>/dev/null && return
+            # xmessage draws Latin-1 only: Polish letters become their plain ones.
+            xmessage -center -title "Lumidor" "$(printf '%s' "$1" | iconv -f UTF-8 -t ASCII//TRANSLIT 2>/dev/null || printf '%s' "$1")" \
+                2>/dev/null && return
         fi
     fi
     printf '%s\n' "$1" >&2
