@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian 12 machine: build tools, Qt 6 with its browser
-# engine, Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso and ImageMagick for
-# the CD image and its pictures, and the Polish locale used by the tests.
+# engine, Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and
+# ImageMagick for the CD image, its run paths and its pictures, the XTEST library with which the
+# disc's test presses the menu's buttons, and the Polish locale used by the tests.
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick
+  xorriso imagemagick patchelf libxtst-dev
 )
 
 missing=()
