@@ -265,8 +265,7 @@ void TForm1::OpenScheme(const QString& Path)
         } catch (...) {
             Opening.error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this] { platform::TApplication::Guarded([this] { OpenFinished(); }); }, Qt::QueuedConnection);
+        platform::TApplication::PostGuarded(this, [this] { OpenFinished(); });
     });
     BusyLater.start(100);
 }
