@@ -4,6 +4,7 @@
 
 #include "generator/previewdraw.h"
 #include "generator/scan.h"
+#include "platform/backgroundsave.h"
 #include "platform/savedialog.h"
 #include "ui_unit1.h"
 
@@ -25,6 +26,8 @@ public:
     TLicz SensorScan;
 
     platform::TSaveDialog SaveDialog1{this};
+    // The directive file being written beside the window ("Zapisz").
+    platform::TBackgroundSave Saving{this};
 
     // The decimal separator of the numbers typed into the edits and written to the file.
     char DecimalSeparator;
