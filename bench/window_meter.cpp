@@ -12,11 +12,21 @@
 //     each, the longest time the window did not answer input and the time until the complete
 //     preview was on the screen. A second thread posts a key press every 2 ms; the delay from
 //     posting to delivery is the time the window did not answer.
+//
+//   window_meter save [VC HC] [seconds]
+//     Both scans of a VC x HC grid (1000 x 1000) saved with "Plik" > "Zapisz": once into a named
+//     pipe whose reader takes nothing for `seconds` (5) and is then cancelled with "Anuluj", once
+//     into a regular file. For each, the longest time the window did not answer input, from the
+//     save dialog's end to the save's end, and how long the save took.
 
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -297,6 +309,86 @@ int Latency(int argc, char** argv)
     return 0;
 }
 
+// Answers the next save dialog with `path`, as a user typing the name and pressing Enter; then
+// calls `answered`.
+void AnswerSaveDialog(const QString& path, const std::function<void()>& answered)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path, answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+        answered();
+    });
+    poll->start(5);
+}
+
+int Save(int argc, char** argv)
+{
+    Meter meter;
+    InputProbe probe;
+    const QString vertical = argc >= 4 ? argv[2] : "1000";
+    const QString horizontal = argc >= 4 ? argv[3] : "1000";
+    const double stall = argc >= 5 ? std::atof(argv[4]) : 5;
+    meter.Grid(vertical, horizontal);
+    meter.form.Button2->click();
+    meter.form.Edit2->setText(vertical);
+    meter.form.Edit5->setText(horizontal);
+    meter.form.Button1->click();
+    WaitFor([&] { return !meter.form.Building(); }, "the scans");
+    std::printf("steps %zu + %zu\n", meter.form.SunScan.size(), meter.form.SensorScan.size());
+
+    char folderName[] = "/tmp/window_meter-XXXXXX";
+    if (!mkdtemp(folderName))
+        return 1;
+    const std::string folder = folderName;
+    const std::string pipe = folder + "/pipe.dyr", file = folder + "/file.dyr";
+    mkfifo(pipe.c_str(), 0600);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+
+    // Measured from the moment the save dialog has closed: the dialog itself keeps answering.
+    const auto measure = [&](const std::string& path, const std::function<void()>& meanwhile) {
+        Clock::time_point begin{};
+        AnswerSaveDialog(QString::fromStdString(path), [&] {
+            probe.Reset();
+            begin = Clock::now();
+        });
+        bool started = false;
+        QTimer::singleShot(0, [&] {
+            meter.form.Zapisz1->trigger();
+            started = true;
+        });
+        WaitFor([&] { return started; }, "the save dialog");
+        meanwhile();
+        WaitFor([&] { return !meter.form.Saving.Running(); }, "the end of the save");
+        const double took = Seconds(Clock::now() - begin);
+        QTest::qWait(300);
+        return std::make_pair(Seconds(probe.Longest()), took);
+    };
+
+    const auto stalled = measure(pipe, [&] {
+        QTest::qWait(int(stall * 1000));
+        for (QPushButton* button : meter.form.Saving.ProgressBox()->findChildren<QPushButton*>())
+            if (button->text() == "Anuluj")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    std::printf("stalled pipe  longest unanswered %6.3f s   cancelled after %6.3f s\n", stalled.first,
+                stalled.second);
+    const auto regular = measure(file, [] {});
+    std::printf("regular file  longest unanswered %6.3f s   saved after %6.3f s\n", regular.first,
+                regular.second);
+    ::close(reader);
+    unlink(pipe.c_str());
+    unlink(file.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -307,6 +399,8 @@ int main(int argc, char** argv)
         return Cpu(argc, argv);
     if (mode == "latency")
         return Latency(argc, argv);
-    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC]\n");
+    if (mode == "save")
+        return Save(argc, argv);
+    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC] | save [VC HC] [seconds]\n");
     return 2;
 }
