@@ -241,15 +241,15 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
     QString offered;
     AnswerSaveDialog(QString::fromStdString(folder / "schemat.dyr"), &offered);
     ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(folder / "schemat.dyr").size() < 10000; }));
+    const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && ReadFile(folder / "schemat.dyr") == expected; }));
     EXPECT_EQ(offered, QString::fromStdString(folder / "schemat.dyr"));
-    EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
-              DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
 }
 
 TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
 {
-    // Two scans of about 500 KB of text: more than a pipe holds.
+    // About 500 KB of text: more than a pipe holds.
+    Type(form->Edit9, "200");
     Type(form->Edit12, "100");
     Click(form->Button2);
     ChooseTab(1);
