@@ -22,10 +22,8 @@
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 
-#include <QDialog>
-#include <QFileDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
+#include "windowprobe.h"
+
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -47,7 +45,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using windowprobe::AnswerSaveDialog;
+using windowprobe::Clock;
+using windowprobe::InputProbe;
+using windowprobe::WaitUntil;
 
 double Seconds(Clock::duration d)
 {
@@ -107,15 +108,6 @@ std::string DisplayServer()
     return found;
 }
 
-// Runs the event loop until `condition` holds; gives up the whole measurement after ten minutes.
-template <class F>
-void WaitFor(F condition, const char* what)
-{
-    if (!QTest::qWaitFor(condition, 600000)) {
-        std::fprintf(stderr, "gave up waiting for %s\n", what);
-        std::exit(1);
-    }
-}
 
 struct Meter {
     TForm1 form;
@@ -151,7 +143,7 @@ struct Meter {
     void WaitFrames(int count)
     {
         const int until = frames + count;
-        WaitFor([&] { return frames >= until; }, "frames");
+        WaitUntil([&] { return frames >= until; }, "frames");
     }
 };
 
@@ -168,7 +160,7 @@ int Cpu(int argc, char** argv)
         seconds = std::atof(argv[2]);
     }
     // Until the complete preview is kept, then a little longer.
-    WaitFor([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
+    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
     QTest::qWait(2000);
 
     const std::string self = std::to_string(getpid());
@@ -188,58 +180,6 @@ int Cpu(int argc, char** argv)
     std::printf("\n");
     return 0;
 }
-
-// Posts a key press to `target` every 2 ms from its own thread and records how long each one
-// waited for the window to take it.
-class InputProbe : public QObject {
-public:
-    InputProbe()
-    {
-        thread = std::thread([this] {
-            while (!stop) {
-                const auto now = Clock::now().time_since_epoch();
-                auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-                press->setTimestamp(ulong(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-                QCoreApplication::postEvent(this, press);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~InputProbe() override
-    {
-        stop = true;
-        thread.join();
-        QCoreApplication::removePostedEvents(this);
-    }
-
-    // Starts a new measurement: the longest wait from now on.
-    void Reset()
-    {
-        longest = Clock::duration::zero();
-    }
-    // The longest wait so far, counting a key press still waiting.
-    Clock::duration Longest()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return longest;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return QObject::event(e);
-        const auto sent = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-            std::chrono::microseconds(static_cast<QKeyEvent*>(e)->timestamp())));
-        longest = std::max(longest, Clock::now() - sent);
-        return true;
-    }
-
-private:
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    Clock::duration longest{};
-};
 
 struct Result {
     double unanswered;  // s, the longest time input waited
@@ -267,7 +207,7 @@ Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& act
         begin = Clock::now();
         action();
     });
-    WaitFor([&] { return done != Clock::time_point{}; }, "the complete preview");
+    WaitUntil([&] { return done != Clock::time_point{}; }, "the complete preview");
     processor = ProcessorTime(self) - processor;
     QTest::qWait(300);  // a freeze right after completion counts too
     meter.afterFrame = nullptr;
@@ -309,25 +249,6 @@ int Latency(int argc, char** argv)
     return 0;
 }
 
-// Answers the next save dialog with `path`, as a user typing the name and pressing Enter; then
-// calls `answered`.
-void AnswerSaveDialog(const QString& path, const std::function<void()>& answered)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path, answered] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-        answered();
-    });
-    poll->start(5);
-}
-
 int Save(int argc, char** argv)
 {
     Meter meter;
@@ -340,52 +261,13 @@ int Save(int argc, char** argv)
     meter.form.Edit2->setText(vertical);
     meter.form.Edit5->setText(horizontal);
     meter.form.Button1->click();
-    WaitFor([&] { return !meter.form.Building(); }, "the scans");
+    // The preview of a long scan grows over several frames: measured apart (latency), so the
+    // save begins once it is complete.
+    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
     std::printf("steps %zu + %zu\n", meter.form.SunScan.size(), meter.form.SensorScan.size());
+    std::fflush(stdout);
 
-    char folderName[] = "/tmp/window_meter-XXXXXX";
-    if (!mkdtemp(folderName))
-        return 1;
-    const std::string folder = folderName;
-    const std::string pipe = folder + "/pipe.dyr", file = folder + "/file.dyr";
-    mkfifo(pipe.c_str(), 0600);
-    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-
-    // Measured from the moment the save dialog has closed: the dialog itself keeps answering.
-    const auto measure = [&](const std::string& path, const std::function<void()>& meanwhile) {
-        Clock::time_point begin{};
-        AnswerSaveDialog(QString::fromStdString(path), [&] {
-            probe.Reset();
-            begin = Clock::now();
-        });
-        bool started = false;
-        QTimer::singleShot(0, [&] {
-            meter.form.Zapisz1->trigger();
-            started = true;
-        });
-        WaitFor([&] { return started; }, "the save dialog");
-        meanwhile();
-        WaitFor([&] { return !meter.form.Saving.Running(); }, "the end of the save");
-        const double took = Seconds(Clock::now() - begin);
-        QTest::qWait(300);
-        return std::make_pair(Seconds(probe.Longest()), took);
-    };
-
-    const auto stalled = measure(pipe, [&] {
-        QTest::qWait(int(stall * 1000));
-        for (QPushButton* button : meter.form.Saving.ProgressBox()->findChildren<QPushButton*>())
-            if (button->text() == "Anuluj")
-                QTest::mouseClick(button, Qt::LeftButton);
-    });
-    std::printf("stalled pipe  longest unanswered %6.3f s   cancelled after %6.3f s\n", stalled.first,
-                stalled.second);
-    const auto regular = measure(file, [] {});
-    std::printf("regular file  longest unanswered %6.3f s   saved after %6.3f s\n", regular.first,
-                regular.second);
-    ::close(reader);
-    unlink(pipe.c_str());
-    unlink(file.c_str());
-    rmdir(folder.c_str());
+    windowprobe::MeasureSaves(meter.form.Zapisz1, meter.form.Saving, probe, "dyr", stall);
     return 0;
 }
 
