@@ -432,6 +432,20 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 
 class ViewerExport : public ViewerWindow {
 protected:
+    // "Zapisz obraz" into a named pipe whose reader takes nothing: returns the reader once the
+    // picture has filled the pipe and its writer waits for room.
+    std::unique_ptr<StalledReader> StallASave()
+    {
+        const fs::path pipe = folder / "pipe.bmp";
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        auto reader = std::make_unique<StalledReader>(pipe);
+        AnswerSaveDialog(QString::fromStdString(pipe));
+        ChooseSavePicture();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reader->Waiting() > 0; })) << "nothing was written";
+        EXPECT_FALSE(reader->Rescued()) << "the window stood still while the reader took nothing";
+        return reader;
+    }
+
     TempFolder folder;
 };
 
@@ -506,14 +520,8 @@ TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
 
 TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
 {
-    const fs::path pipe = folder / "pipe.bmp";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    StalledReader reader(pipe);
-    AnswerSaveDialog(QString::fromStdString(pipe));
-    ChooseSavePicture();
-    // The picture fills the pipe, and its writer waits for room.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Waiting() > 0; })) << "nothing was written";
-    EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
+    const std::unique_ptr<StalledReader> reader = StallASave();
+    ASSERT_TRUE(form->Saving.Running());
 
     // The window goes on drawing and answering: a drag turns the view.
     WaitFrames(3);
@@ -543,7 +551,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     EXPECT_FALSE(ProgressShown());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(form->Zapiszobraz1->isEnabled());
-    EXPECT_LT(reader.ReadAll().size(), bitmapfile::FileBytes(672, 594));
+    EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
     WaitFrames(2);
@@ -551,18 +559,13 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
 
 TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
 {
-    const fs::path pipe = folder / "pipe.bmp";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    StalledReader reader(pipe);
-    AnswerSaveDialog(QString::fromStdString(pipe));
-    ChooseSavePicture();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Waiting() > 0; })) << "nothing was written";
+    const std::unique_ptr<StalledReader> reader = StallASave();
     ASSERT_TRUE(form->Saving.Running());
     // Closing ends the window at once: the save is cancelled and its thread ended.
     form->close();
     form.reset();
-    EXPECT_LT(reader.ReadAll().size(), bitmapfile::FileBytes(672, 594));
-    EXPECT_FALSE(reader.Rescued());
+    EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
+    EXPECT_FALSE(reader->Rescued());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
 }
