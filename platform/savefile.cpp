@@ -120,8 +120,9 @@ int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pi
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         CannotCreate(path);
-    const int wanted = keepNonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
-    if (wanted != flags && ::fcntl(fd, F_SETFL, (::fcntl(fd, F_GETFL) & ~O_NONBLOCK) | (wanted & O_NONBLOCK)) != 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (bool(flags & O_NONBLOCK) != keepNonBlocking &&
+        (status < 0 || ::fcntl(fd, F_SETFL, keepNonBlocking ? status | O_NONBLOCK : status & ~O_NONBLOCK) != 0)) {
         ::close(fd);
         CannotCreate(path);
     }
