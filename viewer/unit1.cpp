@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -47,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             TApplication::Guard([this](bool) { Zapiszobraz1Click(Zapiszobraz1); }));
     SaveDialog1.Filter = QStringLiteral("Win32 Bitmap|*.bmp");
     SaveDialog1.DefaultExt = QStringLiteral("bmp");
+    Saving.SaveItem = Zapiszobraz1;
 
     OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
     OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
@@ -135,10 +137,10 @@ void TForm1::Zapiszobraz1Click(QObject*)
     // The back buffer's content after a swap is not defined: draw the frame on the screen again.
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
-    const std::string picture = DrawPicture(client.width(), client.height());
-    // A pipe nobody reads must not freeze the window: it fails at once instead.
-    platform::SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), picture,
-                         platform::TPipeWait::FailWithoutReader);
+    // The picture is taken here; the file is written beside the window, which goes on drawing.
+    auto picture = std::make_shared<const std::string>(DrawPicture(client.width(), client.height()));
+    Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
+                 [picture](const platform::TWriteFunction& write) { write(*picture); });
 }
 
 bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)
