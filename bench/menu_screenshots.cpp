@@ -2,7 +2,7 @@
 // Run it from a staged CD's root under a display (xvfb-run):
 //   cd build/lumidor-cd && xvfb-run -a -s '-screen 0 1280x1024x24' ../bench/menu_screenshots OUT-FOLDER
 // It writes OUT-FOLDER/cdmenu-start.png, cdmenu-topic-1.png to cdmenu-topic-3.png, and
-// cdmenu-context-menu.png (a word of topic 2's page selected, the right-click menu open).
+// cdmenu-context-menu.png (the heading of topic 2's page selected, the right-click menu open).
 
 #include "menu/unit1.h"
 #include "platform/appshell.h"
@@ -61,12 +61,16 @@ int main(int argc, char** argv)
         ok = WaitForPage(finished) && Save(form, folder + QStringLiteral("/cdmenu-topic-%1.png").arg(topic));
     }
     if (ok) {
-        // A word of the heading selected and the right-click menu open on it.
+        // The heading selected and the right-click menu open on it.
         QTest::mouseClick(const_cast<QPushButton*>(buttons[1]), Qt::LeftButton);
         ok = WaitForPage(finished);
         QWidget* surface = form.WebBrowser1->focusProxy();
-        const QPoint word(60, 22);
-        QTest::mouseDClick(surface, Qt::LeftButton, {}, word);
+        // The heading's words dragged over with the mouse.
+        const QPoint from(14, 22), word(150, 22);
+        QTest::mousePress(surface, Qt::LeftButton, {}, from);
+        for (int x = from.x(); x <= word.x(); x += 8)
+            QTest::mouseMove(surface, QPoint(x, word.y()), 10);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, word);
         ok = ok && QTest::qWaitFor([&] { return form.WebBrowser1->page()->hasSelection(); }, 10000);
         QTest::mouseClick(surface, Qt::RightButton, {}, word);
         QMenu* menu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -13,6 +14,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,15 +43,29 @@ bool InHome(const QUrl& url, const QByteArray& home)
     return home.isEmpty() || file.startsWith(home);
 }
 
+// Whether the local file a URL names is a page that can be read (not a folder, not missing).
+bool ReadablePage(const QUrl& url)
+{
+    const QByteArray file = LocalFileBytes(url);
+    struct stat info;
+    return stat(file.constData(), &info) == 0 && S_ISREG(info.st_mode) && access(file.constData(), R_OK) == 0;
+}
+
 // The view's page: navigations go to the home folder only, and never through the history.
 class THomePage : public QWebEnginePage {
 public:
     THomePage(const QByteArray& home, QObject* parent) : QWebEnginePage(parent), m_home(home) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        return type != NavigationTypeBackForward && InHome(url, m_home);
+        if (type == NavigationTypeBackForward || !InHome(url, m_home))
+            return false;
+        // Pages run no scripts. Where there is no page to read, the engine shows its own page
+        // (the error text, a folder's list), which its own scripts fill in.
+        if (isMainFrame)
+            settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !ReadablePage(url));
+        return true;
     }
 
 private:
@@ -126,13 +142,16 @@ void TWebBrowser::Navigate(const std::string& path)
 void TWebBrowser::contextMenuEvent(QContextMenuEvent* event)
 {
     // Copying the selected text is all there is to do on these pages; without a selection
-    // there is no menu.
+    // there is no menu. The entry speaks Polish, as every caption of the programs does (the
+    // engine's own name for it has no Polish translation in Qt).
     const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
     if (!request || request->selectedText().isEmpty())
         return;
+    QAction* copy = pageAction(QWebEnginePage::Copy);
+    copy->setText(QStringLiteral("Kopiuj"));
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(pageAction(QWebEnginePage::Copy));
+    menu->addAction(copy);
     menu->popup(event->globalPos());
 }
 

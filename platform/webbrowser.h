@@ -3,8 +3,8 @@
 // local pages by their full path. It shows the local pages of one folder (its home) and
 // nothing else: no other address is loaded, not even a picture, and history is not walked
 // (the page shown is always the one asked for last, or one its links lead to); pages run no
-// scripts; the right-click menu offers copying the selected text only. The engine's own texts
-// (its error pages, the menu's entry) are in the user's language where Qt has a translation.
+// scripts; the right-click menu offers copying the selected text only ("Kopiuj"). The engine's
+// own texts (its error pages) are in the user's language where a translation exists.
 
 #include <QByteArray>
 #include <QUrl>

@@ -137,6 +137,18 @@ protected:
         return nullptr;
     }
 
+    static QString PlainText(QWebEnginePage* page)
+    {
+        QString text;
+        bool done = false;
+        page->toPlainText([&](const QString& value) {
+            text = value;
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, LoadTimeoutMs);
+        return text;
+    }
+
     static int VisibleTopLevels()
     {
         int n = 0;
@@ -200,8 +212,11 @@ TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsN
     QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
     form.show();
     EXPECT_EQ(form.BaseFolder, "/");
-    // There are no pages below the root: the engine shows its own error page.
+    // There are no pages below the root: the engine shows its own error page, filled in.
     EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/main.html")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PlainText(form.WebBrowser1->page()).contains("ERR_FILE_NOT_FOUND"); },
+                                LoadTimeoutMs))
+        << PlainText(form.WebBrowser1->page()).toStdString();
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
     EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/Wynikator/main.html")));
     EXPECT_TRUE(form.Button1->isEnabled());
@@ -464,6 +479,7 @@ TEST_F(StagedCd, RightClickOffersCopyingTheSelectedTextOnly)
     QMenu* menu = VisibleMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0], form.WebBrowser1->pageAction(QWebEnginePage::Copy));
+    EXPECT_EQ(menu->actions()[0]->text(), "Kopiuj");
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
     menu->close();
 }
