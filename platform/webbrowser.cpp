@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -54,12 +55,12 @@ bool ReadablePage(const QUrl& url)
 // The view's page: navigations go to the home folder only, and never through the history.
 class THomePage : public QWebEnginePage {
 public:
-    THomePage(const QByteArray& home, QObject* parent) : QWebEnginePage(parent), m_home(home) {}
+    THomePage(std::shared_ptr<const QByteArray> home, QObject* parent) : QWebEnginePage(parent), m_home(std::move(home)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (type == NavigationTypeBackForward || !InHome(url, m_home))
+        if (type == NavigationTypeBackForward || !InHome(url, *m_home))
             return false;
         // Pages run no scripts. Where there is no page to read, the engine shows its own page
         // (the error text, a folder's list), which its own scripts fill in.
@@ -69,22 +70,25 @@ protected:
     }
 
 private:
-    const QByteArray& m_home;
+    std::shared_ptr<const QByteArray> m_home;
 };
 
 // Whatever a page asks for besides (pictures, style sheets, frames) comes from the home folder too.
 class THomeRequests : public QWebEngineUrlRequestInterceptor {
 public:
-    THomeRequests(const QByteArray& home, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_home(home) {}
+    THomeRequests(std::shared_ptr<const QByteArray> home, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_home(std::move(home))
+    {
+    }
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        if (!InHome(info.requestUrl(), m_home))
+        if (!InHome(info.requestUrl(), *m_home))
             info.block(true);
     }
 
 private:
-    const QByteArray& m_home;
+    std::shared_ptr<const QByteArray> m_home;
 };
 
 // Qt's and the engine's own texts in the user's language, once per program, before the first
@@ -120,9 +124,9 @@ TWebBrowser::TWebBrowser(QWidget* parent) : QWebEngineView(parent)
 
 void TWebBrowser::SetHomeFolder(const std::string& folder)
 {
-    m_home = QByteArray::fromStdString(folder);
-    if (!m_home.endsWith('/'))
-        m_home.append('/');
+    *m_home = QByteArray::fromStdString(folder);
+    if (!m_home->endsWith('/'))
+        m_home->append('/');
 }
 
 QUrl TWebBrowser::FileUrl(const std::string& path)

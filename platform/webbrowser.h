@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QByteArray m_home;  // the home folder, ending in "/"; empty until set
+    // The home folder, ending in "/"; empty until set. Shared with the page and its request
+    // filter, which the engine may still ask while the view is taken apart.
+    std::shared_ptr<QByteArray> m_home = std::make_shared<QByteArray>();
 };
 
 // The arguments a program with a web browser view gives its application object. The engine
