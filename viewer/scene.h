@@ -37,6 +37,8 @@ public:
     void Forget();
     // Whether the last frame put back the kept picture.
     bool LastReused() const { return lastReused; }
+    // The kept picture's framebuffer name (0 while there is none).
+    unsigned KeptFramebuffer() const { return kept.Framebuffer(); }
 
 private:
     TSceneInputs previous;

@@ -2,6 +2,7 @@
 
 #include "platform/anchors.h"
 #include "platform/appshell.h"
+#include "platform/errors.h"
 #include "platform/savefile.h"
 #include "viewer/bitmapfile.h"
 #include "viewer/camera.h"
@@ -126,10 +127,12 @@ std::string TForm1::DrawPicture(int Width, int Height)
 
 void TForm1::Zapiszobraz1Click(QObject*)
 {
+    const TPanelDC& dc = OGLPanel1->DC();
+    if (!dc.Context)
+        throw platform::Exception(TOGLPanelBase::NoContextMessage().toStdString());
     if (!SaveDialog1.Execute())
         return;
     // The back buffer's content after a swap is not defined: draw the frame on the screen again.
-    const TPanelDC& dc = OGLPanel1->DC();
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
     const std::string picture = DrawPicture(client.width(), client.height());
