@@ -24,6 +24,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     font.setBold(true);
     setFont(font);
 
+    // Enter presses the button that has the focus, as Space does.
+    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, Button1})
+        button->setAutoDefault(true);
+
     using platform::TApplication;
     for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3})
         connect(button, &QPushButton::clicked, this,
@@ -36,6 +40,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 void TForm1::FormCreate(QObject*)
 {
     BaseFolder = BaseFolderOf(platform::CurrentDirectory());
+    // The view shows the pages of the folder the menu was started from, and nothing else.
+    WebBrowser1->SetHomeFolder(BaseFolder);
     WebBrowser1->Navigate(JoinPath(BaseFolder, StartPagePath));
 }
 

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 extern char** environ;
@@ -34,21 +34,22 @@ void Report(int fd, int error)
 
 }  // namespace
 
-std::string ProgramFile(const std::string& path)
+std::vector<std::string> ProgramFiles(const std::string& path)
 {
-    struct stat info;
-    if (path.size() > ExeSuffix.size() && path.ends_with(ExeSuffix) && stat(path.c_str(), &info) != 0 &&
-        errno == ENOENT)
-        return path.substr(0, path.size() - ExeSuffix.size());
-    return path;
+    std::vector<std::string> files{path};
+    if (path.size() > ExeSuffix.size() && path.ends_with(ExeSuffix))
+        files.push_back(path.substr(0, path.size() - ExeSuffix.size()));
+    return files;
 }
 
 int StartProgram(const std::string& path)
 {
     // Everything the children need is made here: between fork and exec only system calls are
     // safe, since the caller may run other threads.
-    const std::string file = ProgramFile(path);
-    char* const argv[] = {const_cast<char*>(file.c_str()), nullptr};
+    const std::vector<std::string> files = ProgramFiles(path);
+    std::vector<std::array<char*, 2>> argvs;
+    for (const std::string& file : files)
+        argvs.push_back({const_cast<char*>(file.c_str()), nullptr});
     const long openMax = sysconf(_SC_OPEN_MAX);
     const int openLimit = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
 
@@ -82,8 +83,17 @@ int StartProgram(const std::string& path)
             byDefault.sa_handler = SIG_DFL;
             sigaction(SIGPIPE, &byDefault, nullptr);
             KeepOnlyStandardFiles(openLimit);
-            execve(file.c_str(), argv, environ);
-            Report(report[1], errno);
+            // Each program file in turn, the next one only where this one cannot be run here.
+            int error = 0;
+            for (size_t i = 0; i < files.size(); ++i) {
+                execve(files[i].c_str(), argvs[i].data(), environ);
+                const int tried = errno;
+                if (error == 0 || tried != ENOENT)
+                    error = tried;
+                if (tried != ENOENT && tried != ENOEXEC && tried != EACCES)
+                    break;
+            }
+            Report(report[1], error);
             _exit(127);
         }
         _exit(0);

@@ -2,6 +2,7 @@
 // Starting a program the way the desktop starts one from a command line of its path alone.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -9,16 +10,18 @@ namespace platform {
 // (the program sees its path as its name only), the caller's working folder and environment.
 // The program runs detached in a session of its own: it is nobody's child here, leaves no
 // zombie behind, and keeps running when the caller ends. The caller's other open files are not
-// handed on. A path ending in ".exe" that does not exist is tried without ".exe", so the
-// CD's tables name the programs of this system too.
+// handed on. A path "X.exe" that cannot be run here (missing, not a program for this system,
+// or not runnable: a Windows program beside its build for this system, on a disc that carries
+// both) is tried as "X", so the CD's tables name the programs of this system too.
 //
 // Returns 0 when the program is running, otherwise the system's error number for why it could
 // not be started (ENOENT for a missing file, EACCES for one that may not be run, ENOEXEC for
-// one that is not a program). Callers that start programs the way the menu does ignore it.
+// one that is not a program); where "X" is missing too, the reason "X.exe" could not run.
+// Callers that start programs the way the menu does ignore it.
 int StartProgram(const std::string& path);
 
-// The file StartProgram would run for `path`: `path` itself, or without its ".exe" when only
-// that exists.
-std::string ProgramFile(const std::string& path);
+// The files StartProgram tries for `path`, in order: `path` itself, then, for a path ending in
+// ".exe", the same path without it.
+std::vector<std::string> ProgramFiles(const std::string& path);
 
 }  // namespace platform

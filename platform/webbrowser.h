@@ -1,9 +1,16 @@
 #pragma once
 // The web browser view: a real browser engine (Qt WebEngine) hosted in a window, navigated to
-// local pages by their full path.
+// local pages by their full path. It shows the local pages of one folder (its home) and
+// nothing else: no other address is loaded, not even a picture, and history is not walked
+// (the page shown is always the one asked for last, or one its links lead to); pages run no
+// scripts; the right-click menu offers copying the selected text only ("Kopiuj"). The engine's
+// own texts (its error pages) are in the user's language where a translation exists.
 
+#include <QByteArray>
+#include <QUrl>
 #include <QWebEngineView>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +21,29 @@ class TWebBrowser : public QWebEngineView {
 public:
     explicit TWebBrowser(QWidget* parent = nullptr);
 
+    // The folder (a full path in the system's 8-bit file-name encoding) whose files, and the
+    // files of its subfolders, the view may show. Until it is set, any local file.
+    void SetHomeFolder(const std::string& folder);
+
     // Starts loading the local file `path` (a full path, in the system's 8-bit file-name
     // encoding) in place of the page shown, and returns at once; the page loads in the
     // background. A missing file shows the engine's own page for a location that cannot be
     // loaded. Raises platform::Exception when the path cannot name a local page at all (it is
-    // not absolute).
+    // not absolute). A path outside the home folder is not loaded.
     void Navigate(const std::string& path);
+
+    // The file URL of a full path, built from its bytes: every byte that a URL's path cannot
+    // carry as it is (blanks, "#", "?", "%", bytes beyond ASCII...) percent-encoded, so every
+    // file name reaches the engine as it is on the disk, one that is not UTF-8 too.
+    static QUrl FileUrl(const std::string& path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The home folder, ending in "/"; empty until set. Shared with the page and its request
+    // filter, which the engine may still ask while the view is taken apart.
+    std::shared_ptr<QByteArray> m_home = std::make_shared<QByteArray>();
 };
 
 // The arguments a program with a web browser view gives its application object. The engine

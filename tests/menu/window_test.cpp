@@ -2,22 +2,29 @@
 // whose programs are start recorders.
 
 #include "files.h"
+#include "grab.h"
 #include "modal.h"
 #include "startrecords.h"
 
 #include "menu/unit1.h"
 
+#include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -33,10 +40,12 @@ extern "C" const char* __asan_default_options()
 namespace fs = std::filesystem;
 using testsupport::ModalWatcher;
 using testsupport::PlaceRecorder;
+using testsupport::PlaceWindowsProgram;
 using testsupport::ReadStarts;
 using testsupport::StartRecord;
 using testsupport::TempFolder;
 using testsupport::WaitForStarts;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -94,13 +103,49 @@ protected:
     {
         QVariant result;
         bool done = false;
-        page->runJavaScript(script, [&](const QVariant& value) {
+        // The pages' own scripts are off; the test's run in a world of their own.
+        page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
             result = value;
             done = true;
         });
         if (!QTest::qWaitFor([&] { return done; }, LoadTimeoutMs))
             return QStringLiteral("(no answer from the page)");
         return result.toString();
+    }
+
+    // Whether the view shows a page of the CD on the screen: the pages' background around the
+    // text, and the heading's rule and text in their colour (an error page or a blank view has neither).
+    static bool ShowsCdPage(const QWidget* view)
+    {
+        const QImage image = testsupport::GrabScreen(view);
+        int background = 0, heading = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y) & 0xffffff;
+                background += pixel == 0xf4f6f8;
+                heading += pixel == 0x12406e;
+            }
+        return background > image.width() * image.height() / 4 && heading > image.width();
+    }
+
+    static QMenu* VisibleMenu()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+    static QString PlainText(QWebEnginePage* page)
+    {
+        QString text;
+        bool done = false;
+        page->toPlainText([&](const QString& value) {
+            text = value;
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, LoadTimeoutMs);
+        return text;
     }
 
     static int VisibleTopLevels()
@@ -166,8 +211,11 @@ TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsN
     QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
     form.show();
     EXPECT_EQ(form.BaseFolder, "/");
-    // There are no pages below the root: the engine shows its own error page.
+    // There are no pages below the root: the engine shows its own error page, filled in.
     EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/main.html")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PlainText(form.WebBrowser1->page()).contains("ERR_FILE_NOT_FOUND"); },
+                                LoadTimeoutMs))
+        << PlainText(form.WebBrowser1->page()).toStdString();
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
     EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/Wynikator/main.html")));
     EXPECT_TRUE(form.Button1->isEnabled());
@@ -206,6 +254,8 @@ TEST_F(StagedCd, TopicsShowTheirPagesAndArmTheStartButtonForGood)
 TEST_F(StagedCd, StartButtonStartsTheProgramOfTheTopicChosenLast)
 {
     Stage();
+    // A disc for both systems: the Windows program beside this system's, which is started.
+    PlaceWindowsProgram(Program(1).string() + ".exe");
     TForm1 form;
     form.show();
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
@@ -217,6 +267,19 @@ TEST_F(StagedCd, StartButtonStartsTheProgramOfTheTopicChosenLast)
     EXPECT_EQ(starts[0].argv, std::vector<std::string>{Program(1).string()});
     EXPECT_EQ(starts[0].workingFolder, Root.string());
     EXPECT_TRUE(ReadStarts(Program(2)).empty());
+}
+
+TEST_F(StagedCd, EnterAndSpacePressTheFocusedStartButton)
+{
+    Stage();
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    form.Button1->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(form.Button1, key);
+    EXPECT_EQ(WaitForStarts(Program(2), 3).size(), 3u);
 }
 
 TEST_F(StagedCd, ThreePressesStartThreeProcesses)
@@ -293,6 +356,132 @@ TEST_F(StagedCd, EveryPageLoadsWithItsTitleStyleAndPictures)
                   "")
             << page.page;
     }
+}
+
+// A folder unpacked from an archive made on another system: its name is Latin-2, not UTF-8.
+TEST_F(StagedCd, StartFolderWhoseNameIsNotUtf8ShowsItsPagesAndStartsItsPrograms)
+{
+    Stage("P\xb3yta \xa3\xf3" "d\xbc");  // "Płyta Łódź"
+    TForm1 form;
+    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
+    form.show();
+    EXPECT_EQ(form.BaseFolder, Root.string() + "/");
+    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished,
+                            platform::TWebBrowser::FileUrl((Root / "Software/main.html").string())));
+    EXPECT_EQ(form.WebBrowser1->page()->title(), QString::fromUtf8("Lumidor – płyta prezentacyjna"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsCdPage(form.WebBrowser1); }, LoadTimeoutMs));
+
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished,
+                            platform::TWebBrowser::FileUrl((Root / "Software/Trasownik/main.html").string())));
+    EXPECT_EQ(form.WebBrowser1->page()->title(), QString::fromUtf8("Schematy pomiarowe"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const auto starts = WaitForStarts(Program(2), 1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].argv, std::vector<std::string>{Program(2).string()});
+}
+
+// The view shows the CD's pages and nothing else: no other address, no file beside the CD, no
+// walk back through the history, no scripts.
+TEST_F(StagedCd, ViewLoadsNothingFromOutsideTheCd)
+{
+    Stage();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    const fs::path outside = Temp.Path() / "outside.html";
+    const fs::path reaching = Root / "Software" / "reaching.html";
+    WriteFile(outside, "<!DOCTYPE html><title>outside</title>");
+    // A page on the CD that reaches out: a picture and a link from the network, and a script.
+    WriteFile(reaching, ("<!DOCTYPE html><title>reaching</title><script>document.title = 'script'</script>"
+                         "<img src='" + address + "picture.png'>"
+                         "<a href='" + address + "' style='display:block; height:300px'>out</a>")
+                            .toStdString());
+    TForm1 form;
+    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
+    form.show();
+    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/Trasownik/main.html")));
+    form.WebBrowser1->Navigate(reaching.string());
+    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(reaching)));
+    EXPECT_EQ(form.WebBrowser1->page()->title(), "reaching");
+
+    // Every load the view starts or ends, with its address.
+    std::vector<std::pair<QUrl, QWebEngineLoadingInfo::LoadStatus>> loads;
+    QObject::connect(form.WebBrowser1->page(), &QWebEnginePage::loadingChanged,
+                     [&](const QWebEngineLoadingInfo& info) { loads.emplace_back(info.url(), info.status()); });
+    QSignalSpy urls(form.WebBrowser1, &QWebEngineView::urlChanged);
+    const auto reported = [&](const QUrl& url, size_t from) {
+        return std::any_of(loads.begin() + from, loads.end(), [&](const auto& load) { return load.first == url; });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> attempt;
+        QUrl refused;  // what the view reports as started and stopped, for an attempt made inside the page
+    } attempts[] = {
+        {"the page's link", [&] { QTest::mouseClick(form.WebBrowser1->focusProxy(), Qt::LeftButton, {}, {100, 100}); },
+         QUrl(address)},
+        {"another address", [&] { form.WebBrowser1->load(QUrl(address)); }, {}},
+        {"a file beside the CD", [&] { form.WebBrowser1->Navigate(outside.string()); }, {}},
+        {"back", [&] { form.WebBrowser1->back(); }, {}},
+    };
+    // After each attempt the next of these pages is asked for, never the one shown or the one
+    // before it: the attempt has been decided once that page is shown.
+    const fs::path pages[] = {reaching, Root / "Software/Trasownik/main.html", Root / "Software/Zoraridaradav/main.html"};
+    for (size_t i = 0; i < std::size(attempts); ++i) {
+        const auto& attempt = attempts[i];
+        const size_t loadsBefore = loads.size();
+        const qsizetype urlsBefore = urls.size();
+        attempt.attempt();
+        if (!attempt.refused.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return reported(attempt.refused, loadsBefore); }, LoadTimeoutMs))
+                << attempt.what;
+        }
+        const QUrl next = PageUrl(pages[(i + 1) % std::size(pages)]);
+        form.WebBrowser1->Navigate(next.toLocalFile().toStdString());
+        const auto shown = [&] {
+            return std::any_of(loads.begin() + loadsBefore, loads.end(), [&](const auto& load) {
+                return load.first == next && load.second == QWebEngineLoadingInfo::LoadSucceededStatus;
+            });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(shown, LoadTimeoutMs)) << attempt.what;
+        ASSERT_EQ(urls.size(), urlsBefore + 1) << attempt.what;
+        EXPECT_EQ(urls.back().at(0).toUrl(), next) << attempt.what;
+        for (size_t l = loadsBefore; l < loads.size(); ++l)
+            EXPECT_TRUE(loads[l].first == next || loads[l].second == QWebEngineLoadingInfo::LoadStartedStatus ||
+                        loads[l].second == QWebEngineLoadingInfo::LoadStoppedStatus)
+                << attempt.what << ": " << loads[l].first.toString().toStdString() << " " << loads[l].second;
+        EXPECT_EQ(connections, 0) << attempt.what;
+    }
+}
+
+// The right-click menu offers copying the selected text, and nothing else.
+TEST_F(StagedCd, RightClickOffersCopyingTheSelectedTextOnly)
+{
+    Stage();
+    TForm1 form;
+    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
+    form.show();
+    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsCdPage(form.WebBrowser1); }, LoadTimeoutMs));
+    QWidget* surface = form.WebBrowser1->focusProxy();
+    const QPoint heading(40, 22);  // on the heading's text
+
+    QTest::mouseClick(surface, Qt::RightButton, {}, {200, 300});
+    form.WebBrowser1->page()->triggerAction(QWebEnginePage::SelectAll);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.WebBrowser1->page()->hasSelection(); }, LoadTimeoutMs));
+    EXPECT_EQ(VisibleMenu(), nullptr) << "a menu without a selection";
+    QTest::mouseClick(surface, Qt::RightButton, {}, heading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleMenu() != nullptr; }, LoadTimeoutMs));
+    QMenu* menu = VisibleMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0], form.WebBrowser1->pageAction(QWebEnginePage::Copy));
+    EXPECT_EQ(menu->actions()[0]->text(), "Kopiuj");
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    menu->close();
 }
 
 // Folder names that a shell would read as commands, patterns or several words.

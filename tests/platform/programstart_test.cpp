@@ -20,6 +20,7 @@
 namespace fs = std::filesystem;
 using testsupport::InFolder;
 using testsupport::PlaceRecorder;
+using testsupport::PlaceWindowsProgram;
 using testsupport::ReadStarts;
 using testsupport::StartRecord;
 using testsupport::TempFolder;
@@ -48,33 +49,45 @@ TEST(ProgramStart, StartsTheProgramAloneInTheCallersFolder)
     EXPECT_EQ(starts[0].workingFolder, caller.Path().string());
 }
 
-TEST(ProgramStart, ExeIsDroppedOnlyWhenThatFileIsMissing)
+// "X.exe" that cannot be run here (missing, a Windows program, no run bit) gives way to "X";
+// one that runs is started itself.
+TEST(ProgramStart, ExeThatCannotRunHereGivesWayToThePlainName)
 {
     TempFolder cd;
     const fs::path folder = cd.Path();
-    PlaceRecorder(folder / "Both");
-    PlaceRecorder(folder / "Both.exe");
-    PlaceRecorder(folder / "Plain");
-    PlaceRecorder(folder / "Windows.exe");
+    for (const char* name : {"Plain", "Both", "Both.exe", "Windows.exe", "Pe", "Locked", "Upper"})
+        PlaceRecorder(folder / name);
+    PlaceWindowsProgram(folder / "Pe.exe");
+    PlaceWindowsProgram(folder / "Alone.exe");
+    fs::copy_file(START_RECORDER, folder / "Locked.exe");
+    fs::permissions(folder / "Locked.exe", fs::perms::owner_read | fs::perms::owner_write);
     const struct {
         const char* asked;
-        const char* started;
+        const char* started;  // nullptr: nothing
+        int result;
     } cases[] = {
-        {"Plain.exe", "Plain"},
-        {"Both.exe", "Both.exe"},
-        {"Windows.exe", "Windows.exe"},
-        {"Plain", "Plain"},
-        {"Missing.exe", "Missing"},
-        {"Plain.EXE", "Plain.EXE"},  // only the table's own spelling
+        {"Plain.exe", "Plain", 0},              // no "Plain.exe" at all
+        {"Both.exe", "Both.exe", 0},            // runs: the plain one is left alone
+        {"Windows.exe", "Windows.exe", 0},      // runs, and has no plain name beside it
+        {"Pe.exe", "Pe", 0},                    // not a program for this system
+        {"Locked.exe", "Locked", 0},            // no run bit
+        {"Alone.exe", nullptr, ENOEXEC},        // nothing to give way to: its own reason
+        {"Missing.exe", nullptr, ENOENT},
+        {"Upper.EXE", nullptr, ENOENT},         // only the table's own spelling
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::ProgramFile((folder / c.asked).string()), (folder / c.started).string()) << c.asked;
-
-    EXPECT_EQ(platform::StartProgram((folder / "Plain.exe").string()), 0);
-    EXPECT_EQ(WaitForStarts(folder / "Plain", 1).size(), 1u);
-    EXPECT_EQ(platform::StartProgram((folder / "Both.exe").string()), 0);
-    EXPECT_EQ(WaitForStarts(folder / "Both.exe", 1).size(), 1u);
-    EXPECT_TRUE(ReadStarts(folder / "Both").empty());
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::StartProgram((folder / c.asked).string()), c.result) << c.asked;
+        if (c.started) {
+            const auto starts = WaitForStarts(folder / c.started, 1);
+            ASSERT_EQ(starts.size(), 1u) << c.asked;
+            EXPECT_EQ(starts[0].argv, std::vector<std::string>{(folder / c.started).string()}) << c.asked;
+        }
+    }
+    // Each start is settled when StartProgram returns: what was not started will not be.
+    for (const char* name : {"Both", "Upper"})
+        EXPECT_TRUE(ReadStarts(folder / name).empty()) << name;
+    for (const char* name : {"Plain", "Both.exe", "Windows.exe", "Pe", "Locked"})
+        EXPECT_EQ(ReadStarts(folder / name).size(), 1u) << name;
 }
 
 // Folder names that a shell would read as commands, patterns or several words.

@@ -70,4 +70,16 @@ inline void PlaceRecorder(const std::filesystem::path& place)
     std::filesystem::copy_file(START_RECORDER, place, std::filesystem::copy_options::overwrite_existing);
 }
 
+// Puts a Windows program's first bytes at `place`, runnable by all: a file that exists and may be
+// run, but is no program for this system (starting it fails with ENOEXEC).
+inline void PlaceWindowsProgram(const std::filesystem::path& place)
+{
+    static const char header[] = "MZ\x90\0\3\0\0\0\4\0\0\0\xff\xff\0\0\xb8\0\0\0\0\0\0\0@\0PE\0\0L\1";
+    std::filesystem::create_directories(place.parent_path());
+    std::ofstream(place, std::ios::binary).write(header, sizeof header - 1);
+    std::filesystem::permissions(place, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                            std::filesystem::perms::others_exec);
+}
+
 }  // namespace testsupport
