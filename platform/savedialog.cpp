@@ -13,39 +13,45 @@ QStringList TSaveDialog::NameFilters(const QString& filter)
     return result;
 }
 
-bool TSaveDialog::Execute()
+namespace {
+
+// Runs the toolkit's own file dialog (the same on every desktop, and driven by the window tests)
+// and puts the chosen name into `fileName`; `prepare` sets what differs between saving and opening.
+template <class Prepare>
+bool RunFileDialog(QWidget* owner, const char* name, const QString& filter, QString& fileName,
+                   Prepare prepare)
 {
-    // The toolkit's own dialog: the same on every desktop, and driven by the window tests.
     QFileDialog dialog(owner);
-    dialog.setObjectName("SaveDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setObjectName(name);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(NameFilters(Filter));
-    dialog.setDefaultSuffix(DefaultExt);
-    if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
+    prepare(dialog);
+    dialog.setNameFilters(TSaveDialog::NameFilters(filter));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = dialog.selectedFiles().first();
+    fileName = dialog.selectedFiles().first();
     return true;
+}
+
+}  // namespace
+
+bool TSaveDialog::Execute()
+{
+    return RunFileDialog(owner, "SaveDialog", Filter, FileName, [this](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(DefaultExt);
+    });
 }
 
 bool TOpenDialog::Execute()
 {
-    QFileDialog dialog(owner);
-    dialog.setObjectName("OpenDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters(TSaveDialog::NameFilters(Filter));
-    if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = dialog.selectedFiles().first();
-    return true;
+    return RunFileDialog(owner, "OpenDialog", Filter, FileName, [](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    });
 }
 
 }  // namespace platform
