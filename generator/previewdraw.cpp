@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,26 +29,29 @@ void TPreviewPicture::SetProjection(int Width, int Height)
     glMatrixMode(GL_MODELVIEW);
 }
 
-void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth,
+                           int DrawnHeight)
 {
+    DrawnWidth = DrawnWidth > 0 ? std::min(DrawnWidth, Width) : Width;
+    DrawnHeight = DrawnHeight > 0 ? std::min(DrawnHeight, Height) : Height;
     if (Width <= 0 || Height <= 0) {
         // Nothing of the plot is visible without an area.
         glClear(GL_COLOR_BUFFER_BIT);
         SetProjection(Width, Height);
-        key = {&Scan, Version, Width, Height};
+        key = {&Scan, Version, Width, Height, DrawnWidth, DrawnHeight};
         phase = TPhase::Done;
         return;
     }
 
-    const Key wanted{&Scan, Version, Width, Height};
+    const Key wanted{&Scan, Version, Width, Height, DrawnWidth, DrawnHeight};
     if (!(wanted == key)) {
         key = wanted;
-        Start(Width, Height);
+        Start(Width, Height, DrawnWidth, DrawnHeight);
     }
     SetProjection(Width, Height);
     if (!picture.Ready()) {
         // Without a picture of its own the preview is drawn whole on every frame.
-        Start(Width, Height);
+        Start(Width, Height, DrawnWidth, DrawnHeight);
         const auto pieceTime = PieceTime;
         PieceTime = {};
         AddPieces(Scan);
@@ -62,10 +66,10 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
     picture.CopyTo(0);
 }
 
-void TPreviewPicture::Start(int Width, int Height)
+void TPreviewPicture::Start(int Width, int Height, int DrawnWidth, int DrawnHeight)
 {
     // Without a picture of its own (no framebuffer objects) the preview draws on the frame.
-    picture.Resize(Width, Height);
+    picture.Resize(DrawnWidth, DrawnHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
     glClear(GL_COLOR_BUFFER_BIT);
@@ -96,8 +100,11 @@ void TPreviewPicture::Start(int Width, int Height)
     const double focal = 1 / std::tan(45.0 / 2 * std::numbers::pi / 180);
     toPixelX = focal * Height / Width / 2.5 * Width / 2;
     toPixelY = focal / 2.5 * Height / 2;
-    cellsX = 2 * Width;
-    cellsY = 2 * Height;
+    // The viewport covers the whole panel; the drawn part is its top left.
+    centreX = Width;
+    centreY = Height - 2.0 * (Height - DrawnHeight);
+    cellsX = 2 * DrawnWidth;
+    cellsY = 2 * DrawnHeight;
     pointCells.assign(std::size_t(cellsX) * std::size_t(cellsY), 0);
 }
 
@@ -107,8 +114,8 @@ bool TPreviewPicture::PointAdds(float x, float y)
     // point has covered already adds nothing. Two points in the same half-pixel cell cover the
     // same pixels, however the rasteriser rounds a point's centre, unless one of them lies too
     // close to a cell's edge to tell; points near the picture's border are drawn too.
-    const double cx = (x * toPixelX + cellsX / 4.0) * 2;
-    const double cy = (y * toPixelY + cellsY / 4.0) * 2;
+    const double cx = x * toPixelX * 2 + centreX;
+    const double cy = y * toPixelY * 2 + centreY;
     if (!(cx >= 8 && cx < cellsX - 8 && cy >= 8 && cy < cellsY - 8))
         return true;
     const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
@@ -185,11 +192,12 @@ void TPreviewPicture::AddPieces(const TLicz& Scan)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth,
+                    int DrawnHeight)
 {
     // The scan's own picture if it has one, else the one shown less recently.
     if (pictures[current].Scan() != &Scan)
         current = 1 - current;
     pictures[current].PieceTime = PieceTime;
-    pictures[current].Draw(Scan, Version, Width, Height);
+    pictures[current].Draw(Scan, Version, Width, Height, DrawnWidth, DrawnHeight);
 }

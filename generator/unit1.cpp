@@ -69,6 +69,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
 
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
+    // The other tab's scan is shown from the next frame on.
+    connect(PageControl1, &QTabWidget::currentChanged, OGLPanel_safe1, [this] { OGLPanel_safe1->PictureChanged(); });
 
     BusyLater.setSingleShot(true);
     connect(&BusyLater, &QTimer::timeout, this, [this] {
@@ -138,6 +140,7 @@ void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
     if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
         BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
         ++VersionOf(Scan);
+        OGLPanel_safe1->PictureChanged();
         return;
     }
 
@@ -169,6 +172,7 @@ void TForm1::BuildFinished()
         std::rethrow_exception(error);
     target->swap(result);
     ++VersionOf(*target);
+    OGLPanel_safe1->PictureChanged();
 }
 
 void TForm1::FinishBuild()
@@ -213,7 +217,12 @@ void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
 {
     const bool sun = PageControl1->currentIndex() == 0;
     const QSize client = OGLPanel_safe1->ClientPixels();
-    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height());
+    const QSize drawn = OGLPanel_safe1->DrawablePixels();
+    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height(),
+                 drawn.width(), drawn.height());
+    // A complete picture stays as it is until something changes.
+    if (PreviewComplete())
+        OGLPanel_safe1->PictureSettled();
     // Let the window's other handlers run: input, generating, saving.
     QApplication::processEvents();
 }

@@ -27,6 +27,19 @@ bool TKeptPicture::Resize(int Width, int Height)
         return false;
     if (framebuffer != 0 && width == Width && height == Height)
         return true;
+    // A picture no framebuffer of the context could hold is not kept, and the old one is given
+    // back rather than kept beside it.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (Width <= 0 || Height <= 0 || Width > largest || Height > largest) {
+        if (framebuffer != 0) {
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteRenderbuffers(1, &colour);
+        }
+        framebuffer = colour = 0;
+        width = height = 0;
+        return false;
+    }
     if (framebuffer == 0) {
         glGenFramebuffers(1, &framebuffer);
         glGenRenderbuffers(1, &colour);

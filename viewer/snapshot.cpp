@@ -96,7 +96,7 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
             QCoreApplication::processEvents();
         }
         dc.Context->makeCurrent(dc.Surface);
-        if (form.OGLPanel1->ClientPixels() != QSize(Request.Width, Request.Height)) {
+        if (form.OGLPanel1->DrawablePixels() != QSize(Request.Width, Request.Height)) {
             // Framebuffer objects belong to OpenGL 3.0.
             if (dc.Context->format().version() < qMakePair(3, 0) &&
                 !dc.Context->hasExtension("GL_ARB_framebuffer_object"))

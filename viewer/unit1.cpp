@@ -2,6 +2,7 @@
 
 #include "platform/anchors.h"
 #include "platform/appshell.h"
+#include "platform/errors.h"
 #include "platform/savefile.h"
 #include "viewer/bitmapfile.h"
 #include "viewer/camera.h"
@@ -37,9 +38,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     resize(862, 594 + MainMenu1->sizeHint().height());
     move(222, 161);
 
-    // The sliders grow with the window's height.
-    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4})
+    // The sliders grow with the window's height; a slider moved shows in the next frame.
+    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4}) {
         platform::Anchor(slider, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge, DesignedPanel1);
+        connect(slider, &QSlider::valueChanged, OGLPanel1, [this] { OGLPanel1->PictureChanged(); });
+    }
 
     using platform::TApplication;
     connect(Zapiszobraz1, &QAction::triggered, this,
@@ -50,6 +53,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
     OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
     OGLPanel1->installEventFilter(this);
+    // The slider panel and its labels take no mouse: presses there reach nothing.
+    Panel1->installEventFilter(this);
 
     TApplication::Guarded([this] { FormCreate(this); });
 }
@@ -74,6 +79,7 @@ void TForm1::FormMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     AngleX = camera::DragAngle(AngleX, LastY, Y);
     LastX = X;
     LastY = Y;
+    OGLPanel1->PictureChanged();
 }
 
 void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -84,6 +90,7 @@ void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, 
 void TForm1::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool&)
 {
     Distance = camera::WheelDistance(Distance, WheelDelta);
+    OGLPanel1->PictureChanged();
 }
 
 void TForm1::OGLPanel1UstawienieRC(QObject*)
@@ -95,7 +102,11 @@ void TForm1::OGLPanel1UstawienieRC(QObject*)
 void TForm1::OGLPanel1Odrysowanie(QObject*)
 {
     const QSize client = OGLPanel1->ClientPixels();
-    frames.Draw(*this, SceneInputs(client.width(), client.height()));
+    const QSize drawable = OGLPanel1->DrawablePixels();
+    frames.Draw(*this, SceneInputs(client.width(), client.height()), drawable.width(), drawable.height());
+    // Once the light has followed the arm, the frames to come would all look like this one.
+    if (frames.LastSettled())
+        OGLPanel1->PictureSettled();
 }
 
 TSceneInputs TForm1::SceneInputs(int Width, int Height) const
@@ -116,7 +127,7 @@ TSceneInputs TForm1::SceneInputs(int Width, int Height) const
 std::string TForm1::DrawPicture(int Width, int Height)
 {
     glViewport(0, 0, Width, Height);
-    frames.Draw(*this, SceneInputs(Width, Height));
+    frames.Draw(*this, SceneInputs(Width, Height), Width, Height);
     // Rows tightly packed, whatever the width.
     std::vector<std::uint8_t> pixels(std::size_t(Width) * std::size_t(Height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -132,6 +143,14 @@ void TForm1::Zapiszobraz1Click(QObject*)
     const TPanelDC& dc = OGLPanel1->DC();
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
+    // A picture without pixels, or larger than the part of the panel drawn on the screen, is
+    // not saved.
+    const QString size = QStringLiteral("%1 x %2").arg(client.width()).arg(client.height());
+    if (client.isEmpty())
+        throw platform::Exception(QStringLiteral("Obraz jest pusty: obszar rysunku ma %1 pikseli").arg(size).toStdString());
+    if (client != OGLPanel1->DrawablePixels())
+        throw platform::Exception(
+            QStringLiteral("Obraz %1 pikseli jest większy niż ekran").arg(size).toStdString());
     const std::string picture = DrawPicture(client.width(), client.height());
     // A pipe nobody reads must not freeze the window: it fails at once instead.
     platform::SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), picture,
@@ -158,6 +177,20 @@ bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Panel1) {
+        // The toolkit hands on to the panel what its labels leave; the panel keeps it from the
+        // window's handlers. The wheel still zooms.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            event->accept();
+            return true;
+        default:
+            return QMainWindow::eventFilter(watched, event);
+        }
+    }
     if (watched == OGLPanel1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
