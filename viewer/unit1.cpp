@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -124,7 +125,7 @@ TSceneInputs TForm1::SceneInputs(int Width, int Height) const
     return in;
 }
 
-std::string TForm1::DrawPicture(int Width, int Height)
+std::string TForm1::DrawPicture(int Width, int Height, bool TopRowFirst)
 {
     glViewport(0, 0, Width, Height);
     frames.Draw(*this, SceneInputs(Width, Height), Width, Height);
@@ -132,6 +133,12 @@ std::string TForm1::DrawPicture(int Width, int Height)
     std::vector<std::uint8_t> pixels(std::size_t(Width) * std::size_t(Height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    if (TopRowFirst) {
+        const std::size_t row = std::size_t(Width) * 3;
+        for (std::size_t top = 0, bottom = std::size_t(Height) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row), pixels.begin() + std::ptrdiff_t((top + 1) * row),
+                             pixels.begin() + std::ptrdiff_t(bottom * row));
+    }
     return bitmapfile::FromGLRows(Width, Height, pixels.data());
 }
 

@@ -649,16 +649,30 @@ TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
     const std::string menu = SavePicture(folder / "menu.bmp", folder / "menu.bmp");
 
     const QSize size = form->OGLPanel1->ClientPixels();
-    const ChildResult snapshot = RunProgram(
-        ZORARIDARADAV_PATH,
-        {"--snapshot", folder / "snapshot.bmp", "--size",
-         std::to_string(size.width()) + "x" + std::to_string(size.height()), "--sliders", "25", "-70", "60", "135",
-         "--camera", Text(form->Distance), Text(form->AngleZ), Text(form->AngleX)});
-    ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
-    EXPECT_EQ(snapshot.out, "");
-    const std::string file = ReadFile(folder / "snapshot.bmp");
-    EXPECT_EQ(file.size(), menu.size());
-    EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
+    // Drawn in a window laid out at the size, and under Qt's offscreen platform, where an
+    // off-screen target stands in for the window.
+    for (const char* platform : {"", "offscreen"}) {
+        SCOPED_TRACE(*platform ? platform : "the display's own platform");
+        ChildOptions options;
+        if (*platform) {
+            for (char** variable = environ; *variable; ++variable)
+                if (std::string_view(*variable).substr(0, 16) != "QT_QPA_PLATFORM=")
+                    options.environment.push_back(*variable);
+            options.environment.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+        }
+        const fs::path written = folder / (std::string("snapshot") + platform + ".bmp");
+        const ChildResult snapshot = RunProgram(
+            ZORARIDARADAV_PATH,
+            {"--snapshot", written, "--size", std::to_string(size.width()) + "x" + std::to_string(size.height()),
+             "--sliders", "25", "-70", "60", "135", "--camera", Text(form->Distance), Text(form->AngleZ),
+             Text(form->AngleX)},
+            options);
+        ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
+        EXPECT_EQ(snapshot.out, "");
+        const std::string file = ReadFile(written);
+        EXPECT_EQ(file.size(), menu.size());
+        EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
+    }
 }
 
 // The program itself, run as a child: what a script sees.
