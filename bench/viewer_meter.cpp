@@ -6,15 +6,17 @@
 //     of the display server over `seconds` (10), as a share of one core, and frames per second.
 //
 //   viewer_meter huge [side]
-//     The window resized to side x side (16000) and back to its start size: how long the huge
-//     frame took, the time from the resize back until a frame of the start size was on the
-//     screen, and the peak resident memory of this process.
+//     The window asked to grow to side x side (16000) and back to its start size: the size it
+//     got and how long its first frame took, the time from the resize back until a frame of the
+//     start size was on the screen, and the peak resident memory of this process.
 
 #include "platform/appshell.h"
 #include "processmeter.h"
 #include "viewer/unit1.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -71,7 +73,10 @@ int Cpu(double seconds)
     const double serverBefore = server.empty() ? -1 : processmeter::ProcessorTime(server);
     const int framesBefore = meter.frames;
     const Clock::time_point start = Clock::now();
-    QTest::qWait(int(seconds * 1000));
+    // A plain event loop: the waiting itself costs nothing.
+    QEventLoop idle;
+    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
     const double wall = Seconds(Clock::now() - start);
     std::printf("viewer over %.1f s: frames per second %.1f  this process %.1f %% of a core", wall,
                 (meter.frames - framesBefore) / wall,
@@ -96,7 +101,7 @@ int Huge(int side)
     Clock::time_point began = Clock::now();
     meter.form.resize(side, side);
     const bool drawn = meter.WaitFor(
-        [&] { return meter.lastSize.width() > startPanel.width() * 2 && meter.lastEnd > began; }, 300);
+        [&] { return meter.lastSize != startPanel && meter.lastEnd > began; }, 300);
     std::printf("%dx%d: first frame of panel %dx%d after %.2f s%s\n", side, side, meter.lastSize.width(),
                 meter.lastSize.height(), Seconds(Clock::now() - began), drawn ? "" : " (none)");
     QTest::qWait(1000);

@@ -19,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -112,7 +113,10 @@ int Cpu(int argc, char** argv)
     const double serverBefore = server.empty() ? -1 : ProcessorTime(server);
     const int framesBefore = meter.frames;
     const Clock::time_point start = Clock::now();
-    QTest::qWait(int(seconds * 1000));
+    // A plain event loop: the waiting itself costs nothing.
+    QEventLoop idle;
+    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
     const double wall = Seconds(Clock::now() - start);
     const double selfShare = (ProcessorTime(self) - selfBefore) / wall;
     std::printf("steps %zu  over %.1f s: frames per second %.1f  this process %.1f %% of a core",

@@ -51,6 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
     // The client area below the menu bar is 404 x 576.
     resize(404, 576 + MainMenu1->sizeHint().height());
     move(193, 111);
+    platform::LimitToScreen(this);
 
     for (QGroupBox* group : {GroupBox4, GroupBox1})
         platform::Anchor(group, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge, DesignedTabPage);

@@ -38,6 +38,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The client area below the menu bar is 862 x 594.
     resize(862, 594 + MainMenu1->sizeHint().height());
     move(222, 161);
+    platform::LimitToScreen(this);
 
     // The sliders grow with the window's height; a slider moved shows in the next frame.
     for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4}) {

@@ -560,30 +560,22 @@ TEST_F(ViewerExport, PictureWithoutPixelsIsRefused)
     }
 }
 
-TEST_F(ViewerExport, WindowLargerThanTheScreenCostsAScreenfulAndComesBack)
+TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
 {
     const QImage start = Picture();
     const QSize normal = form->size();
     const QSize screen = form->screen()->virtualSize();
-    form->resize(screen.width() * 3, screen.height() * 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() > screen.width() * 2; }));
+    form->resize(16000, 16000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() > normal.width() * 1.2; }));
     WaitSettled();
-    // The panel keeps its size; its OpenGL window, and so every buffer of a frame, is as large
-    // as the screen at most.
+    // The window, and so every buffer of its frames and of the kept picture, is a screenful at
+    // most.
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
     const QSize surface = PanelWindow()->size() * PanelWindow()->devicePixelRatio();
     EXPECT_LE(surface.width(), screen.width());
     EXPECT_LE(surface.height(), screen.height());
-    EXPECT_EQ(form->OGLPanel1->DrawablePixels(), surface);
-
-    // What cannot be seen whole is not saved.
-    AnswerSaveDialog(QString::fromStdString(folder / "wielki.bmp"));
-    ChooseSavePicture();
-    ASSERT_TRUE(boxes.WaitForBoxes(1));
-    const QSize panel = form->OGLPanel1->ClientPixels();
-    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Obraz %1 x %2 pikseli jest większy niż ekran.")
-                                      .arg(panel.width())
-                                      .arg(panel.height()));
-    EXPECT_TRUE(folder.Entries().empty());
+    EXPECT_EQ(form->OGLPanel1->DrawablePixels(), form->OGLPanel1->ClientPixels());
 
     form->resize(normal);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() == 672; }));
