@@ -1,10 +1,16 @@
 #include "generator/commandline.h"
 
 #include "generator/directive.h"
+#include "generator/directiveread.h"
+#include "generator/scangrid.h"
 #include "platform/errors.h"
 #include "platform/terminaltext.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string_view>
@@ -12,6 +18,7 @@
 const char* const CommandLineUsage =
     "Usage: Trasownik\n"
     "       Trasownik --light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE\n"
+    "       Trasownik --check FILE\n"
     "\n"
     "Without arguments, opens the window \"Generator Przebiegów\".\n"
     "With them, writes the directive file FILE (\"-\" for standard output) for the light arm's\n"
@@ -23,15 +30,19 @@ const char* const CommandLineUsage =
     "  HF  first turn in degrees (\"od\")\n"
     "  HT  last turn in degrees (\"do\")\n"
     "Numbers use the decimal separator of the numeric locale (LC_ALL, LC_NUMERIC, LANG).\n"
-    "Example: Trasownik --light 20 -80 80 10 0 180 --sensor 20 -80 80 10 0 180 --output a.dyr\n";
+    "Example: Trasownik --light 20 -80 80 10 0 180 --sensor 20 -80 80 10 0 180 --output a.dyr\n"
+    "\n"
+    "--check reads the directive file FILE (\"-\" for standard input) and tells for each arm its\n"
+    "number of steps, the grid that makes the scan (or \"no grid\"), the tilt and turn ranges it\n"
+    "covers and its total travel about each axis, in degrees.\n";
 
 namespace {
 
 struct Options {
     TScanTexts light, sensor;
-    bool hasLight = false, hasSensor = false, hasOutput = false;
+    bool hasLight = false, hasSensor = false, hasOutput = false, hasCheck = false;
     bool help = false;
-    std::string output;
+    std::string output, check;
 };
 
 // Parses the options; returns an empty string on success or what is wrong.
@@ -60,10 +71,19 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
                 return "--output needs a file name";
             options.output = args[++i];
             options.hasOutput = true;
+        } else if (name == "--check") {
+            if (options.hasCheck)
+                return "--check given twice";
+            if (i + 1 == args.size())
+                return "--check needs a file name";
+            options.check = args[++i];
+            options.hasCheck = true;
         } else {
             return "unknown argument '" + name + "'";
         }
     }
+    if (options.hasCheck)
+        return options.hasLight || options.hasSensor || options.hasOutput ? "--check goes alone" : "";
     if (!options.hasLight)
         return "--light is missing";
     if (!options.hasSensor)
@@ -71,6 +91,65 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
     if (!options.hasOutput)
         return "--output is missing";
     return {};
+}
+
+// Degrees as the check shows them: at most four decimals, the locale's separator.
+std::string Degrees(double value, char separator)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    char text[400];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string shown = text;
+    while (shown.back() == '0')
+        shown.pop_back();
+    if (shown.back() == '.')
+        shown.pop_back();
+    if (shown == "-0")
+        shown = "0";
+    std::replace(shown.begin(), shown.end(), '.', separator);
+    return shown;
+}
+
+void Describe(std::ostream& out, const char* section, const TLicz& scan, bool writtenBack, char separator)
+{
+    out << section << ' ' << scan.size() << (scan.size() == 1 ? " step, " : " steps, ");
+    if (const auto grid = ScanGrid(scan, separator, writtenBack)) {
+        out << "grid";
+        for (const std::string& text : *grid)
+            out << ' ' << text;
+    } else {
+        out << "no grid";
+    }
+    const TScanCover cover = ScanCover(scan);
+    out << "\n  tilt " << Degrees(cover.TiltFrom, separator) << " to " << Degrees(cover.TiltTo, separator)
+        << " degrees, turn " << Degrees(cover.TurnFrom, separator) << " to " << Degrees(cover.TurnTo, separator)
+        << " degrees\n  travel " << Degrees(cover.TiltTravel, separator) << " degrees of tilt, "
+        << Degrees(cover.TurnTravel, separator) << " degrees of turn\n";
+}
+
+// --check: reads the file and describes both scans.
+void Check(const std::string& file, char separator, std::ostream& out)
+{
+    const TScheme scheme =
+        file == "-" ? ReadDirective("standard input",
+                                    [](char* buffer, size_t size) {
+                                        for (;;) {
+                                            const ssize_t count = ::read(STDIN_FILENO, buffer, size);
+                                            if (count >= 0)
+                                                return static_cast<size_t>(count);
+                                            if (errno != EINTR)
+                                                throw platform::Exception("Cannot read standard input");
+                                        }
+                                    },
+                                    separator)
+                    : LoadDirectiveFile(file, separator);
+    Describe(out, "[Sun]", scheme.SunScan, scheme.SunWrittenBack, separator);
+    Describe(out, "[Sensor]", scheme.SensorScan, scheme.SensorWrittenBack, separator);
+    if (!out.flush())
+        throw platform::EWriteError("Stream write error");
 }
 
 }  // namespace
@@ -88,6 +167,10 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
         return 0;
     }
     try {
+        if (options.hasCheck) {
+            Check(options.check, separator, out);
+            return 0;
+        }
         TLicz SunScan, SensorScan;
         GenerateScan(SunScan, options.light, separator);
         GenerateScan(SensorScan, options.sensor, separator);

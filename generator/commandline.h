@@ -2,9 +2,11 @@
 // Trasownik without its window: one directive file from twelve texts, for scripts.
 //
 //   Trasownik --light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE
+//   Trasownik --check FILE
 //
 // Each group of six is read as the window's edits are read (same decimal separator, same
-// errors). "--output -" writes to standard output.
+// errors). "--output -" writes to standard output. --check reads a directive file ("-" for
+// standard input) and describes each arm's scan: steps, grid, ranges and travel.
 
 #include <iosfwd>
 #include <string>
@@ -14,7 +16,8 @@
 extern const char* const CommandLineUsage;
 
 // Runs the command line (the arguments after the program name) and returns the exit status:
-// 0 when the file was written; 1 when a text was refused or writing failed, with the message on
-// `err` and no file created or changed; 2 when the command line itself is wrong.
+// 0 when the file was written (or read, for --check); 1 when a text was refused, writing failed or
+// the file does not read, with the message on `err` and no file created or changed; 2 when the
+// command line itself is wrong.
 int RunCommandLine(const std::vector<std::string>& args, char separator, std::ostream& out,
                    std::ostream& err);

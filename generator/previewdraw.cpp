@@ -14,19 +14,33 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A point closer than this to a pixel's edge or centre (in half pixels) is always drawn: its
-// pixels are not known exactly in advance (the rasteriser snaps to 1/256 pixel).
-constexpr double CellMargin = 0.02;
+// pixels are not known exactly in advance, the rasteriser snapping its centre to 2^-bits of a
+// pixel. Two and a half of those steps, from the context's own sub-pixel precision (at least 4
+// bits, the least OpenGL allows; 8 bits give 0.02 half pixels).
+double CellMargin()
+{
+    GLint bits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+    return 2.5 * 2.0 / double(1 << std::clamp(bits, 4, 16));
+}
 
 }  // namespace
 
-void TPreviewPicture::SetProjection(int Width, int Height)
+void SetPreviewProjection(int Width, int Height)
 {
-    // A camera 2.5 units in front of the plot; the disc of radius 1 nearly fills the height.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45, static_cast<double>(Width) / static_cast<double>(Height), 0.1, 20);
-    glTranslatef(0, 0, -2.5f);
+    gluPerspective(preview::FieldOfView, static_cast<double>(Width) / static_cast<double>(Height),
+                   preview::Near, preview::Far);
+    glTranslatef(0, 0, -static_cast<float>(preview::Distance));
     glMatrixMode(GL_MODELVIEW);
+}
+
+std::array<double, 2> PreviewPixelScale(int Width, int Height)
+{
+    // The projection's scale at the plot's distance, then the viewport's half size.
+    const double focal = 1 / std::tan(preview::FieldOfView / 2 * std::numbers::pi / 180);
+    return {focal * Height / Width / preview::Distance * Width / 2, focal / preview::Distance * Height / 2};
 }
 
 void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth,
@@ -37,7 +51,7 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
     if (Width <= 0 || Height <= 0) {
         // Nothing of the plot is visible without an area.
         glClear(GL_COLOR_BUFFER_BIT);
-        SetProjection(Width, Height);
+        SetPreviewProjection(Width, Height);
         key = {&Scan, Version, Width, Height, DrawnWidth, DrawnHeight};
         phase = TPhase::Done;
         return;
@@ -48,7 +62,7 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
         key = wanted;
         Start(Width, Height, DrawnWidth, DrawnHeight);
     }
-    SetProjection(Width, Height);
+    SetPreviewProjection(Width, Height);
     if (!picture.Ready()) {
         // Without a picture of its own the preview is drawn whole on every frame.
         Start(Width, Height, DrawnWidth, DrawnHeight);
@@ -73,7 +87,7 @@ void TPreviewPicture::Start(int Width, int Height, int DrawnWidth, int DrawnHeig
     glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
     glClear(GL_COLOR_BUFFER_BIT);
-    SetProjection(Width, Height);
+    SetPreviewProjection(Width, Height);
 
     glColor3f(0.95f, 0.95f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);
@@ -96,10 +110,11 @@ void TPreviewPicture::Start(int Width, int Height, int DrawnWidth, int DrawnHeig
     next = 0;
     walk = {};
 
-    // Window position of a plot point: the projection's scale at distance 2.5, then the viewport.
-    const double focal = 1 / std::tan(45.0 / 2 * std::numbers::pi / 180);
-    toPixelX = focal * Height / Width / 2.5 * Width / 2;
-    toPixelY = focal / 2.5 * Height / 2;
+    // Window position of a plot point.
+    const auto [scaleX, scaleY] = PreviewPixelScale(Width, Height);
+    toPixelX = scaleX;
+    toPixelY = scaleY;
+    cellMargin = CellMargin();
     // The viewport covers the whole panel; the drawn part is its top left.
     centreX = Width;
     centreY = Height - 2.0 * (Height - DrawnHeight);
@@ -119,7 +134,7 @@ bool TPreviewPicture::PointAdds(float x, float y)
     if (!(cx >= 8 && cx < cellsX - 8 && cy >= 8 && cy < cellsY - 8))
         return true;
     const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
-    if (fx < CellMargin || fx > 1 - CellMargin || fy < CellMargin || fy > 1 - CellMargin)
+    if (fx < cellMargin || fx > 1 - cellMargin || fy < cellMargin || fy > 1 - cellMargin)
         return true;
     const std::size_t cell = std::size_t(cy) * std::size_t(cellsX) + std::size_t(cx);
     if (pointCells[cell])

@@ -5,9 +5,25 @@
 #include "generator/scan.h"
 #include "glpanel/keptpicture.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+// The preview's camera: looking at the plot (the unit disc in the x-y plane) from `Distance`
+// units in front of it, with a vertical field of view of `FieldOfView` degrees, so that the
+// disc nearly fills the height.
+namespace preview {
+inline constexpr double FieldOfView = 45, Distance = 2.5, Near = 0.1, Far = 20;
+}
+
+// Sets the projection of a Width x Height picture from the preview's camera (model-view mode
+// afterwards).
+void SetPreviewProjection(int Width, int Height);
+// Pixels per plot unit along x and y on a Width x Height picture, whose centre is the plot's
+// centre: a plot point (x, y) lands at (Width / 2 + x * scale[0], Height / 2 + y * scale[1])
+// pixels from the lower left corner.
+std::array<double, 2> PreviewPixelScale(int Width, int Height);
 
 // One scan's picture of the preview, drawn into an off-screen buffer of its own.
 class TPreviewPicture {
@@ -54,7 +70,6 @@ private:
     enum class TPhase { Trace, Points, Done };
 
     void Start(int Width, int Height, int DrawnWidth, int DrawnHeight);
-    void SetProjection(int Width, int Height);
     void AddPieces(const TLicz& Scan);
     bool PointAdds(float x, float y);
 
@@ -75,6 +90,7 @@ private:
     // hold a point.
     double toPixelX = 0, toPixelY = 0;
     double centreX = 0, centreY = 0;  // the plot's centre, in half pixels of the drawn part
+    double cellMargin = 0;
     int cellsX = 0, cellsY = 0;
     std::vector<std::uint8_t> pointCells;
 

@@ -32,6 +32,17 @@ std::uint64_t ScanLength(float VerticalCount, float HorizontalCount)
     return countH * countV;  // below 2^62
 }
 
+TGridSteps GridSteps(float VerticalCount, float VerticalFrom, float VerticalTo,
+                     float HorizontalCount, float HorizontalFrom, float HorizontalTo)
+{
+    const float StartV = Single((double(VerticalFrom) + 90.0) / 180.0);
+    const float EndV = Single((double(VerticalTo) + 90.0) / 180.0);
+    const float StartH = Single(double(HorizontalFrom) / 360.0);
+    const float EndH = Single(double(HorizontalTo) / 360.0);
+    return {StartV, StartH, Single((double(EndV) - double(StartV)) / (double(VerticalCount) - 1.0)),
+            Single((double(EndH) - double(StartH)) / (double(HorizontalCount) - 1.0))};
+}
+
 void BuildScan(TLicz& Scan, float VerticalCount, float VerticalFrom, float VerticalTo,
                float HorizontalCount, float HorizontalFrom, float HorizontalTo)
 {
@@ -41,12 +52,8 @@ void BuildScan(TLicz& Scan, float VerticalCount, float VerticalFrom, float Verti
     if (length > platform::AvailableMemory() / sizeof(TScanStep))
         throw platform::EOutOfMemory();
 
-    const float StartV = Single((double(VerticalFrom) + 90.0) / 180.0);
-    const float EndV = Single((double(VerticalTo) + 90.0) / 180.0);
-    const float StartH = Single(double(HorizontalFrom) / 360.0);
-    const float EndH = Single(double(HorizontalTo) / 360.0);
-    const float StepV = Single((double(EndV) - double(StartV)) / (double(VerticalCount) - 1.0));
-    const float StepH = Single((double(EndH) - double(StartH)) / (double(HorizontalCount) - 1.0));
+    const auto [StartV, StartH, StepV, StepH] = GridSteps(VerticalCount, VerticalFrom, VerticalTo,
+                                                          HorizontalCount, HorizontalFrom, HorizontalTo);
 
     const std::uint64_t countH = static_cast<std::uint64_t>(HorizontalCount);
     const std::uint64_t runV = length / countH - 1;  // tilt steps in each pass

@@ -20,6 +20,15 @@ using TLicz = std::vector<TScanStep>;
 // 1 or less, minus infinity included, makes no tilt steps).
 std::uint64_t ScanLength(float VerticalCount, float HorizontalCount);
 
+// What a grid's serpentine is made of, each quantity a 32-bit float as BuildScan computes it: the
+// start position, and the size of one tilt step and of one turn step.
+struct TGridSteps {
+    float StartV, StartH;
+    float StepV, StepH;
+};
+TGridSteps GridSteps(float VerticalCount, float VerticalFrom, float VerticalTo,
+                     float HorizontalCount, float HorizontalFrom, float HorizontalTo);
+
 // Replaces Scan with the serpentine over the grid: runs of VerticalCount - 1 tilt steps, up and
 // down in turn, joined by single turn steps, HorizontalCount runs in all. Every quantity is
 // rounded to a 32-bit float; the counts' integer parts give the numbers of steps and their exact

@@ -2,16 +2,22 @@
 
 #include "generator/directive.h"
 #include "generator/numbertext.h"
+#include "generator/scangrid.h"
 #include "platform/anchors.h"
 #include "platform/appshell.h"
 #include "platform/locale.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QMimeData>
 
 #include <GL/gl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +34,15 @@ void ShowMode(QComboBox* mode, QGroupBox* classic, QGroupBox* random)
         random->setVisible(true);
         classic->setVisible(false);
     }
+}
+
+// The directive file being dragged: exactly one local file named "*.dyr"; empty otherwise.
+QString DraggedScheme(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls()[0].isLocalFile())
+        return {};
+    const QString path = data->urls()[0].toLocalFile();
+    return path.endsWith(QStringLiteral(".dyr"), Qt::CaseInsensitive) ? path : QString();
 }
 
 }  // namespace
@@ -64,9 +79,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
     connect(Button1, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button1Click(Button1); }));
     connect(Button2, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button2Click(Button2); }));
     connect(Zapisz1, &QAction::triggered, this, TApplication::Guard([this](bool) { Zapisz1Click(Zapisz1); }));
+    connect(Otworz1, &QAction::triggered, this, TApplication::Guard([this](bool) { Otworz1Click(Otworz1); }));
 
     SaveDialog1.Filter = QStringLiteral("plik \"dyrektyw\"|*.dyr");
     SaveDialog1.DefaultExt = QStringLiteral("dyr");
+    OpenDialog1.Filter = SaveDialog1.Filter;
+
+    // A directive file dropped anywhere on the window opens it; the edits would otherwise take
+    // the dropped file's name as text.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
 
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
@@ -84,6 +107,8 @@ TForm1::~TForm1()
 {
     if (Build.thread.joinable())
         Build.thread.join();
+    if (Opening.thread.joinable())
+        Opening.thread.join();
     EndBusy();
 }
 
@@ -153,7 +178,7 @@ void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
         } catch (...) {
             Build.error = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, [this] { BuildFinished(); }, Qt::QueuedConnection);
+        platform::TApplication::PostGuarded(this, [this] { BuildFinished(); });
     });
     BusyLater.start(100);
 }
@@ -167,8 +192,8 @@ void TForm1::BuildFinished()
     TLicz* target = std::exchange(Build.target, nullptr);
     TLicz result;
     result.swap(Build.result);
-    // An error of the building (out of memory) is shown as the handler's own would be; the
-    // scan keeps what it had.
+    // An error of the building (out of memory) is shown as the handler's own would be (this
+    // runs inside the application's guard); the scan keeps what it had.
     if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
         std::rethrow_exception(error);
     target->swap(result);
@@ -206,6 +231,113 @@ void TForm1::Zapisz1Click(QObject*)
     // A pipe nobody reads must not freeze the window: it fails at once instead.
     SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
                       DecimalSeparator, platform::TPipeWait::FailWithoutReader);
+}
+
+void TForm1::Otworz1Click(QObject*)
+{
+    // Saving and opening remember one file: the scheme last saved or opened is offered.
+    OpenDialog1.FileName = SaveDialog1.FileName;
+    if (!OpenDialog1.Execute())
+        return;
+    OpenScheme(OpenDialog1.FileName);
+}
+
+TForm1::TOpened TForm1::ReadScheme(const std::string& file, char separator)
+{
+    TOpened opened;
+    // Pipes and devices are refused: the window must not wait for a writer that never comes.
+    opened.scheme = LoadDirectiveFile(file, separator, /*RegularOnly=*/true);
+    opened.sunGrid = ScanGrid(opened.scheme.SunScan, separator, opened.scheme.SunWrittenBack);
+    opened.sensorGrid = ScanGrid(opened.scheme.SensorScan, separator, opened.scheme.SensorWrittenBack);
+    return opened;
+}
+
+void TForm1::OpenScheme(const QString& Path)
+{
+    FinishBuild();
+    const std::string file = QFile::encodeName(Path).toStdString();
+    struct stat status {};
+    if (stat(file.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= OpenAsideBytes) {
+        PutOpened(Path, ReadScheme(file, DecimalSeparator));
+        return;
+    }
+
+    // Reading millions of lines takes longer than the window may stand still.
+    Opening.path = Path;
+    Opening.thread = std::thread([this, file, separator = DecimalSeparator] {
+        try {
+            Opening.result = ReadScheme(file, separator);
+        } catch (...) {
+            Opening.error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this] { platform::TApplication::Guarded([this] { OpenFinished(); }); }, Qt::QueuedConnection);
+    });
+    BusyLater.start(100);
+}
+
+void TForm1::OpenFinished()
+{
+    if (!Opening.thread.joinable())
+        return;
+    Opening.thread.join();
+    EndBusy();
+    TOpened result = std::exchange(Opening.result, {});
+    // An error leaves both scans and all fields as they were.
+    if (const std::exception_ptr error = std::exchange(Opening.error, nullptr))
+        std::rethrow_exception(error);
+    PutOpened(Opening.path, std::move(result));
+}
+
+void TForm1::PutOpened(const QString& path, TOpened opened)
+{
+    SunScan.swap(opened.scheme.SunScan);
+    SensorScan.swap(opened.scheme.SensorScan);
+    ++SunVersion;
+    ++SensorVersion;
+    OGLPanel_safe1->PictureChanged();
+    const auto show = [](const std::optional<TScanTexts>& grid, const std::array<QLineEdit*, 6>& edits) {
+        if (grid)
+            for (size_t i = 0; i < edits.size(); ++i)
+                edits[i]->setText(QString::fromStdString((*grid)[i]));
+    };
+    show(opened.sunGrid, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+    show(opened.sensorGrid, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
+    SaveDialog1.FileName = path;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedScheme(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedScheme(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    platform::TApplication::Guarded([&] { OpenScheme(path); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The edits' own dropping of text gives way to a dropped directive file.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DraggedScheme(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!DraggedScheme(drop->mimeData()).isEmpty()) {
+            dropEvent(drop);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::OGLPanel_safe1UstawienieRC(QObject*)

@@ -41,6 +41,15 @@ bool TKeptPicture::Resize(int Width, int Height)
         return false;
     }
     if (framebuffer == 0) {
+        if (!buffers.TieToCurrent([this](bool Current) {
+                if (Current) {
+                    glDeleteFramebuffers(1, &framebuffer);
+                    glDeleteRenderbuffers(1, &colour);
+                }
+                framebuffer = colour = 0;
+                width = height = 0;
+            }))
+            return false;
         glGenFramebuffers(1, &framebuffer);
         glGenRenderbuffers(1, &colour);
     }
@@ -54,9 +63,7 @@ bool TKeptPicture::Resize(int Width, int Height)
     const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawn));
     if (!complete) {
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &colour);
-        framebuffer = colour = 0;
+        buffers.Release();
         failed = true;
         return false;
     }
@@ -77,7 +84,6 @@ void TKeptPicture::CopyFrom(unsigned Source)
 
 void TKeptPicture::Forget()
 {
-    framebuffer = colour = 0;
-    width = height = 0;
+    buffers.Release();
     failed = false;
 }

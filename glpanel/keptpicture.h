@@ -2,7 +2,11 @@
 // A picture kept beside a panel's frame: an off-screen RGBA colour buffer of the current
 // rendering context (an OpenGL 3.0 framebuffer object) that a frame can be drawn into or copied
 // into, and whose pixels are later copied back onto a frame unchanged. The generator's preview
-// grows its picture in one; the viewer keeps its settled frame in one.
+// grows its picture in one; the viewer keeps its settled frame in one. Its buffers belong to
+// the context that was current when it was first made: released with that context current when
+// the picture goes or forgets them, or with the context when that ends first. Not copyable.
+
+#include "glpanel/contextobjects.h"
 
 class TKeptPicture {
 public:
@@ -19,11 +23,13 @@ public:
     void CopyTo(unsigned Target) const;
     void CopyFrom(unsigned Source);
 
-    // The context that held the picture is gone: its names mean nothing any more.
+    // Lets the buffers go (a new context comes, or the old one's state is not to be trusted):
+    // the next Resize makes them anew in the context current then.
     void Forget();
 
 private:
     unsigned framebuffer = 0, colour = 0;
     int width = 0, height = 0;
     bool failed = false;
+    TContextObjects buffers;  // declared last: released first
 };

@@ -1,5 +1,7 @@
 #include "glpanel/kroj.h"
 
+#include <QOpenGLContext>
+
 TKroj::TKroj(const std::string& FaceName, const TPanelDC& dc, const std::string& Style) : DC(dc)
 {
     platform::TLogFont request;
@@ -9,28 +11,42 @@ TKroj::TKroj(const std::string& FaceName, const TPanelDC& dc, const std::string&
     request.Underline = Style.find('U') != std::string::npos;
     request.FaceName = FaceName;
     Font = platform::CreateOutlineFont(request);
+    // The glyphs go into the panel's context only, and only while it is current.
+    if (!DC.Context || QOpenGLContext::currentContext() != DC.Context)
+        return;
+    const bool tied = Lists.Tie(DC, [this](bool Current) {
+        if (Current && ListBase != 0)
+            glDeleteLists(ListBase, GlyphCount);
+        ListBase = 0;
+        Ready = false;
+    });
+    if (!tied)
+        return;
     ListBase = glGenLists(GlyphCount);
     Ready = platform::UseFontOutlines(Font, 0, GlyphCount, ListBase, Deviation, Extrusion,
                                       platform::WGL_FONT_POLYGONS, Metrics.data());
-}
-
-TKroj::~TKroj()
-{
-    glDeleteLists(ListBase, GlyphCount);
 }
 
 void TKroj::Draw(std::string_view Text, bool LeftAligned)
 {
     if (!Ready)
         return;
+    // Only the codes that have a list: any other would call a list that is not the font's.
+    std::string codes;
+    codes.reserve(Text.size());
     float width = 0;
-    for (const char c : Text)
-        width += Metrics[static_cast<unsigned char>(c)].gmfCellIncX;
+    for (const char c : Text) {
+        const unsigned char code = static_cast<unsigned char>(c);
+        if (code >= GlyphCount)
+            continue;
+        codes.push_back(c);
+        width += Metrics[code].gmfCellIncX;
+    }
     glPushMatrix();
     if (!LeftAligned)
         glTranslatef(-0.5f * width, 0, 0);
     glListBase(ListBase);
-    glCallLists(static_cast<GLsizei>(Text.size()), GL_UNSIGNED_BYTE, Text.data());
+    glCallLists(static_cast<GLsizei>(codes.size()), GL_UNSIGNED_BYTE, codes.data());
     glListBase(0);
     glPopMatrix();
 }

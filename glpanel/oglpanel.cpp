@@ -1,6 +1,7 @@
 #include "glpanel/oglpanel.h"
 
 #include "platform/appshell.h"
+#include "platform/errors.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,10 +43,10 @@ const PixelFormatDescriptor PanelPixelFormat = {
 // panel's mouse events work as on any other widget.
 class TPanelGLWindow : public QWindow {
 public:
-    explicit TPanelGLWindow(TOGLPanelBase* panel) : m_panel(panel)
+    TPanelGLWindow(TOGLPanelBase* panel, const QSurfaceFormat& format) : m_panel(panel)
     {
         setSurfaceType(QSurface::OpenGLSurface);
-        setFormat(ToSurfaceFormat(PanelPixelFormat));
+        setFormat(format);
     }
 
 protected:
@@ -86,7 +87,7 @@ private:
     TOGLPanelBase* m_panel;
 };
 
-TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant)
+TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant, const QSurfaceFormat& format)
     : QWidget(owner), m_variant(variant), m_designing(designing)
 {
     if (m_designing)
@@ -99,19 +100,25 @@ TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant)
 
     // The OpenGL window, hosted in the panel; the context is made for it and left current, so
     // the owner can build display lists and fonts before the first paint.
-    auto* window = new TPanelGLWindow(this);
+    auto* window = new TPanelGLWindow(this, format);
     m_container = QWidget::createWindowContainer(window, this);
     m_container->setGeometry(rect());
     window->create();
 
-    auto* context = new QOpenGLContext;
+    auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(window->requestedFormat());
-    context->create();
-    context->makeCurrent(window);
+    if (!context->create() || !context->makeCurrent(window)) {
+        // No OpenGL here: the panel stays an ordinary panel in a window that goes on working,
+        // and says why once it is first shown. DC stays empty, so the owner builds nothing.
+        delete m_container;
+        m_container = nullptr;
+        m_contextFailed = true;
+        return;
+    }
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, m_maxViewport);
 
     m_dc.Surface = window;
-    m_dc.Context = context;
+    m_dc.Context = context.release();
     m_firstPaint = true;
 
     // Input to any window of the program may change what the frames show: it wakes a resting
@@ -122,7 +129,9 @@ TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant)
 TOGLPanelBase::~TOGLPanelBase()
 {
     if (m_dc.Context) {
-        m_dc.Context->doneCurrent();
+        // Another panel's context that is current stays current.
+        if (QOpenGLContext::currentContext() == m_dc.Context)
+            m_dc.Context->doneCurrent();
         delete m_dc.Context;
         m_dc.Context = nullptr;
     }
@@ -314,10 +323,13 @@ void TOGLPanelBase::PaintMessage()
             m_dc.Context->swapBuffers(m_dc.Surface);
             ++m_swaps;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A handler that took the panel with it leaves no cycle to finish: only the report.
+        if (!alive) {
+            ShowException(error);
+            return;
+        }
         // The half-drawn frame is not shown; the rest of the cycle still runs.
-        if (!alive)
-            throw;
         failure = std::current_exception();
         m_settled = false;
     }
@@ -437,10 +449,25 @@ void TOGLPanelBase::OrdinaryPaint()
     glPopAttrib();
 }
 
+QString TOGLPanelBase::NoContextMessage()
+{
+    return QStringLiteral("No OpenGL rendering context could be made: the picture cannot be drawn");
+}
+
+void TOGLPanelBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Said once, after the window has appeared.
+    if (m_contextFailed && !m_contextFailureShown) {
+        m_contextFailureShown = true;
+        TApplication::PostGuarded(this, [] { throw Exception(NoContextMessage().toStdString()); });
+    }
+}
+
 void TOGLPanelBase::paintEvent(QPaintEvent*)
 {
-    // In run mode the OpenGL window covers the panel and answers its own paints.
-    if (!m_designing)
+    // With a context, the OpenGL window covers the panel and answers its own paints.
+    if (m_container)
         return;
     ++m_ordinaryPaints;
     QPainter painter(this);
@@ -448,13 +475,13 @@ void TOGLPanelBase::paintEvent(QPaintEvent*)
 }
 
 TOGLPanel::TOGLPanel(QWidget* owner, bool designing)
-    : TOGLPanelBase(owner, designing, TVariant::Viewer)
+    : TOGLPanelBase(owner, designing, TVariant::Viewer, ToSurfaceFormat(PanelPixelFormat))
 {
     if (!designing)
         SetDoubleBuffered(true);
 }
 
 TOGLPanel_safe::TOGLPanel_safe(QWidget* owner, bool designing)
-    : TOGLPanelBase(owner, designing, TVariant::Safe)
+    : TOGLPanelBase(owner, designing, TVariant::Safe, ToSurfaceFormat(PanelPixelFormat))
 {
 }

@@ -26,6 +26,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,8 +72,13 @@ public:
     // that paint's draw handler.
     TNotifyEvent UstawienieRC;
 
-    // The drawing target. The context is current from the end of the constructor on.
+    // The drawing target. The context is current from the end of the constructor on. Empty in
+    // design mode and where no context could be made.
     const TPanelDC& DC() const { return m_dc; }
+    // No context could be made for the panel: it stays an ordinary panel, and says so in the
+    // error display once, when it is first shown.
+    bool ContextFailed() const { return m_contextFailed; }
+    static QString NoContextMessage();
 
     // The client area in device pixels: what the viewport of each OpenGL paint covers.
     QSize ClientPixels() const;
@@ -116,9 +122,11 @@ public:
 
 protected:
     enum class TVariant { Viewer, Safe };
-    TOGLPanelBase(QWidget* owner, bool designing, TVariant variant);
+    // `format` is what the panel's window and context ask for (PanelPixelFormat's).
+    TOGLPanelBase(QWidget* owner, bool designing, TVariant variant, const QSurfaceFormat& format);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -145,6 +153,8 @@ private:
     bool m_firstPaint = false;
     bool m_doubleBuffered = false;
     bool m_reportingError = false;
+    bool m_contextFailed = false;
+    bool m_contextFailureShown = false;
     bool m_repaintPending = false;
     bool m_captionSet = false;
     bool m_inGLPaint = false;  // an OpenGL paint is under way

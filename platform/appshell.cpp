@@ -117,6 +117,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
+        ++m_unguardedErrors;
         ShowException(error);
         return true;
     }

@@ -5,10 +5,13 @@
 // The programs have no error handling of their own. An error that leaves a handler ends that
 // handler and is shown in a critical message box (OK button only) whose text is the error's
 // message with the display full stop, and whose caption is the application's title; then the
-// program goes on with whatever state the handler left. Window code wraps each handler with
-// Guarded / Guard; notify() catches what still slips out of an event handler.
+// program goes on with whatever state the handler left. Window code runs every handler inside
+// the guard: Guarded / Guard for handlers and event overrides, PostGuarded for calls queued to
+// the window's thread. No error unwinds through the toolkit's event dispatch; notify() is only
+// the last resort for one that slipped out anyway, and counts it.
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QString>
 #include <QTranslator>
 
@@ -76,13 +79,26 @@ public:
         };
     }
 
+    // Queues fn to run on receiver's thread once the event loop gets to it, inside Guarded.
+    // Nothing runs when receiver is gone by then.
+    template <class F>
+    static void PostGuarded(QObject* receiver, F fn)
+    {
+        QMetaObject::invokeMethod(
+            receiver, [fn = std::move(fn)]() mutable { Guarded(fn); }, Qt::QueuedConnection);
+    }
+
     // Last resort: an error leaving any event handler is shown, and the event counts as handled.
     bool notify(QObject* receiver, QEvent* event) override;
+    // How many errors came as far as notify(), past every guard (none, when every handler is
+    // guarded).
+    int UnguardedErrors() const { return m_unguardedErrors; }
 
 private:
     QTranslator m_translator;
     QString m_title;
     bool m_showing = false;
+    int m_unguardedErrors = 0;
     QString m_current;
     std::deque<QString> m_waiting;
 };

@@ -32,4 +32,20 @@ bool TSaveDialog::Execute()
     return true;
 }
 
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(TSaveDialog::NameFilters(Filter));
+    if (!FileName.isEmpty())
+        dialog.selectFile(FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().first();
+    return true;
+}
+
 }  // namespace platform

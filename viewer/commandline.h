@@ -2,6 +2,8 @@
 // Zoraridaradav's command line. Without arguments the program opens its window; with
 // --snapshot it draws the view without a window and writes it as a picture file.
 
+#include "viewer/camera.h"
+
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -12,7 +14,7 @@ struct TSnapshotRequest {
     std::string File;
     int Width = 672, Height = 594;      // the panel's designed size
     std::array<int, 4> Sliders{0, 0, 40, 0};  // TrackBar1..TrackBar4 at start
-    float Distance = 20, AngleZ = -45, AngleX = -45;
+    float Distance = camera::StartDistance, AngleZ = camera::StartAngleZ, AngleX = camera::StartAngleX;
 };
 
 struct TCommandLine {

@@ -1,5 +1,7 @@
 #include "viewer/modellists.h"
 
+#include "viewer/camera.h"
+
 using namespace viewer;
 
 void EmitShape(const TShape& shape)
@@ -37,12 +39,25 @@ void Compile(GLuint list, const TShape& shape)
 
 void CreateViewerModel(TViewerModel& Model, TOGLPanel& Panel)
 {
+    Model.Distance = camera::StartDistance;
+    Model.AngleZ = camera::StartAngleZ;
+    Model.AngleX = camera::StartAngleX;
+    if (!Panel.DC().Context)
+        return;
+
     Model.LabelFont = std::make_unique<TKroj>("Verdana", Panel.DC(), "");
     // From now on the panel paints with OpenGL: every list below exists before the first paint.
     Panel.SetWriteME(true);
-    Model.Distance = 20.0f;
-    Model.AngleZ = -45.0f;
-    Model.AngleX = -45.0f;
+    Model.Lists.Tie(Panel.DC(), [&Model](bool Current) {
+        if (Current) {
+            for (const GLuint list : {Model.CylinderList, Model.SurfaceList, Model.BeamList})
+                if (list != 0)
+                    glDeleteLists(list, 1);
+            if (Model.SensorArcList != 0)
+                glDeleteLists(Model.SensorArcList, 2);  // and LightArcList after it
+        }
+        Model.CylinderList = Model.SensorArcList = Model.LightArcList = Model.SurfaceList = Model.BeamList = 0;
+    });
 
     Model.CylinderList = glGenLists(1);
     Compile(Model.CylinderList, UnitCylinder());

@@ -2,6 +2,7 @@
 // What the viewer window builds when it is created, on its panel's current context: the label
 // font, the camera's starting place and the five display lists of the apparatus model.
 
+#include "glpanel/contextobjects.h"
 #include "glpanel/kroj.h"
 #include "glpanel/oglpanel.h"
 #include "viewer/model.h"
@@ -10,16 +11,18 @@
 
 #include <memory>
 
-// The viewer window's model fields.
+// The viewer window's model fields. The font and the lists belong to the panel's context: they
+// are deleted with it current when the model goes, or go with the context if it ends first.
 struct TViewerModel {
     std::unique_ptr<TKroj> LabelFont;
     float Distance = 0, AngleZ = 0, AngleX = 0;
     GLuint CylinderList = 0, SensorArcList = 0, LightArcList = 0, SurfaceList = 0, BeamList = 0;
+    TContextObjects Lists;  // ties the five lists to the panel's context
 };
 
 // Creates the label font "Verdana" on the panel's drawing target, switches the panel's OpenGL
-// painting on, sets the camera to 20 / -45 / -45 and compiles the five lists. The panel's
-// context must be current.
+// painting on, sets the camera to its start (camera.h) and compiles the five lists. The panel's
+// context must be current. A panel without a context gets the camera only: nothing to build on.
 void CreateViewerModel(TViewerModel& Model, TOGLPanel& Panel);
 
 // Sends a shape's primitives to OpenGL (into the list being compiled, or straight to drawing).

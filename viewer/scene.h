@@ -42,6 +42,8 @@ public:
     // Whether the last frame had the inputs of the frame before it: it shows the settled
     // picture, and frames with the same inputs after it look exactly like it.
     bool LastSettled() const { return lastSettled; }
+    // The kept picture's framebuffer name (0 while there is none).
+    unsigned KeptFramebuffer() const { return kept.Framebuffer(); }
 
 private:
     TSceneInputs previous;

@@ -145,10 +145,12 @@ std::string TForm1::DrawPicture(int Width, int Height, bool TopRowFirst)
 
 void TForm1::Zapiszobraz1Click(QObject*)
 {
+    const TPanelDC& dc = OGLPanel1->DC();
+    if (!dc.Context)
+        throw platform::Exception(TOGLPanelBase::NoContextMessage().toStdString());
     if (!SaveDialog1.Execute())
         return;
     // The back buffer's content after a swap is not defined: draw the frame on the screen again.
-    const TPanelDC& dc = OGLPanel1->DC();
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
     // A picture without pixels, or larger than the part of the panel drawn on the screen, is

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <csignal>
@@ -132,6 +133,67 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
     EXPECT_FALSE(fs::exists(folder / "a.dyr"));
 }
 
+TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)
+{
+    ASSERT_EQ(Run("pl_PL.UTF-8", Args(grid, {"7", "-12,5", "33,25", "1", "10,5", "10,5"}, folder / "a.dyr")).exitCode, 0);
+    // "#" for the decimal separator.
+    const std::string expected = "[Sun] 200 steps, grid 20 -80 80 10 0 180\n"
+                                 "  tilt -80 to 80 degrees, turn 0 to 180 degrees\n"
+                                 "  travel 1600 degrees of tilt, 180 degrees of turn\n"
+                                 "[Sensor] 7 steps, grid 7 -12#5 33#25 1 10#5 10#5\n"
+                                 "  tilt -12#5 to 33#25 degrees, turn 10#5 to 10#5 degrees\n"
+                                 "  travel 45#75 degrees of tilt, 0 degrees of turn\n";
+    const ChildResult polish = Run("pl_PL.UTF-8", {"--check", folder / "a.dyr"});
+    EXPECT_TRUE(polish.Exited(0)) << polish.Describe();
+    std::string comma = expected;
+    std::replace(comma.begin(), comma.end(), '#', ',');
+    EXPECT_EQ(polish.out, comma);
+
+    // Standard input, in the point locale.
+    const ChildResult point = RunProgram(
+        "/bin/sh", {"-c", std::string("exec \"$0\" --check - < \"$1\""), TRASOWNIK_PATH, folder / "a.dyr"},
+        Options("C.UTF-8"));
+    EXPECT_TRUE(point.Exited(0)) << point.Describe();
+    std::string pointed = expected;
+    std::replace(pointed.begin(), pointed.end(), '#', '.');
+    EXPECT_EQ(point.out, pointed);
+
+    // A scan edited by hand has no grid.
+    std::string text = ReadFile(folder / "a.dyr");
+    text.replace(text.find("0,046783626"), 11, "0,046783627");
+    WriteFile(folder / "b.dyr", text);
+    const ChildResult edited = Run("pl_PL.UTF-8", {"--check", folder / "b.dyr"});
+    EXPECT_TRUE(edited.Exited(0)) << edited.Describe();
+    EXPECT_EQ(edited.out.substr(0, edited.out.find('\n')), "[Sun] 200 steps, no grid");
+}
+
+TEST_F(CommandLine, CheckErrors)
+{
+    WriteFile(folder / "bad.dyr", "[Sun]\r\n0,5 0,000000000\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"malformed", {"--check", folder / "bad.dyr"}, 1,
+         "Trasownik: " + (folder / "bad.dyr").string() + ", line 2: a number needs nine decimals: \"0,5\"\n"},
+        {"missing", {"--check", folder / "none.dyr"}, 1,
+         "Trasownik: Cannot open file " + (folder / "none.dyr").string() + ".\n"},
+        {"no file", {"--check"}, 2, ""},
+        {"with other options", {"--check", folder / "bad.dyr", "--output", "-"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildResult result = Run("pl_PL.UTF-8", c.args);
+        EXPECT_EQ(result.exitCode, c.status);
+        EXPECT_EQ(result.out, "");
+        if (!c.message.empty()) {
+            EXPECT_EQ(result.err, c.message);
+        }
+    }
+}
+
 TEST_F(CommandLine, WriteFailureOnStandardOutput)
 {
     // Standard output that cannot take the text: /dev/full.
@@ -250,7 +312,15 @@ TEST_F(CommandLine, PipeWaitsForItsReader)
     const fs::path pipe = folder / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ChildProcess child = StartProgram(TRASOWNIK_PATH, Args(grid, grid, pipe), Options("C.UTF-8"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The program waits in its open call until a reader comes.
+    const auto waitingToOpen = [&] {
+        const std::string call = ReadFile("/proc/" + std::to_string(child.Pid()) + "/syscall");
+        return call.rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waitingToOpen() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitingToOpen()) << "the program does not wait for the pipe's reader";
     const std::string text = ReadPipe(pipe, 10207);
     const ChildResult result = child.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();

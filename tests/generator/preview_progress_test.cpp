@@ -5,6 +5,7 @@
 #include "generator/previewpositions.h"
 #include "generator/unit1.h"
 #include "glpanel/oglpanel.h"
+#include "platform/appshell.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -67,11 +68,7 @@ QImage BackBuffer(QSize size)
 void DrawWholeScan(const TLicz& scan, QSize size)
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, double(size.width()) / double(size.height()), 0.1, 20);
-    glTranslatef(0, 0, -2.5f);
-    glMatrixMode(GL_MODELVIEW);
+    SetPreviewProjection(size.width(), size.height());
     glColor3f(0.95f, 0.95f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(0, 0);
@@ -123,6 +120,25 @@ void DrawWholeScanOffScreen(const TLicz& scan, QSize size)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &colour);
+}
+
+// Whether every position of the scan that lies well inside the picture shows a black point
+// (the image read from OpenGL: rows from the bottom); the count of positions checked.
+int PositionsWithoutAPoint(const TLicz& scan, const QImage& picture, int* checked)
+{
+    const std::vector<float> p = PreviewPositions(scan);
+    const auto [scaleX, scaleY] = PreviewPixelScale(picture.width(), picture.height());
+    int missing = 0;
+    *checked = 0;
+    for (size_t i = 0; i + 1 < p.size(); i += 2) {
+        const double x = picture.width() / 2.0 + p[i] * scaleX, y = picture.height() / 2.0 + p[i + 1] * scaleY;
+        if (!(x >= 2 && x < picture.width() - 2 && y >= 2 && y < picture.height() - 2))
+            continue;
+        ++*checked;
+        // A point of two pixels covers the pixel its centre lies in.
+        missing += picture.pixel(int(x), int(y)) != qRgba(0, 0, 0, 255);
+    }
+    return missing;
 }
 
 int DifferentPixels(const QImage& a, const QImage& b)
@@ -184,8 +200,10 @@ TEST(PreviewProgress, FinishedPictureIsTheWholeScanDrawnAtOnce)
         }
         EXPECT_EQ(DifferentPixels(whole, atOnce), 0);
         EXPECT_EQ(DifferentPixels(whole, grown), 0);
-        // Something of the scan is there: black points.
-        EXPECT_GT(whole.pixelColor(0, 0).red(), 200);
+        // The scan is there: a black point at every position inside the picture.
+        int checked = 0;
+        EXPECT_EQ(PositionsWithoutAPoint(scan, grown, &checked), 0);
+        EXPECT_GT(checked, 100);
     }
 }
 
@@ -364,9 +382,12 @@ TEST_F(BigPreview, ScanTooLargeForTheMemoryIsRefusedAndTheScanKept)
         }
     });
     answer.start(10);
+    const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
     EXPECT_EQ(text, "Out of memory.");
+    // Shown by the guard of the call that takes the result back, not after crossing the loop.
+    EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), unguarded);
     EXPECT_FALSE(form->Building());
     EXPECT_EQ(form->SunScan.size(), 200u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTabBar>
 #include <QTest>
 
@@ -81,12 +82,30 @@ protected:
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     // "Plik" > "Zapisz" with the mouse.
-    void ChooseSave()
+    void ChooseSave() { ChooseFromMenu(form->Zapisz1); }
+    void ChooseOpen() { ChooseFromMenu(form->Otworz1); }
+    void ChooseFromMenu(QAction* action)
     {
         QMenuBar* bar = form->MainMenu1;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Plik1->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->Plik1->isVisible(); }));
-        QTest::mouseClick(form->Plik1, Qt::LeftButton, {}, form->Plik1->actionGeometry(form->Zapisz1).center());
+        QTest::mouseClick(form->Plik1, Qt::LeftButton, {}, form->Plik1->actionGeometry(action).center());
+    }
+
+    std::array<QLineEdit*, 6> LightEdits() const
+    {
+        return {form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
+    }
+    std::array<QLineEdit*, 6> SensorEdits() const
+    {
+        return {form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
+    }
+    static QString Joined(const std::array<QLineEdit*, 6>& edits)
+    {
+        QStringList texts;
+        for (QLineEdit* edit : edits)
+            texts << edit->text();
+        return texts.join(' ');
     }
 
     // The preview as it is on the screen.
@@ -217,19 +236,9 @@ TEST_F(GeneratorWindow, SeparatorFollowsTheLocale)
 
 class SavingWindow : public GeneratorWindow {
 protected:
-    // Answers the save dialog by typing a name and pressing Enter; remembers the name offered.
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            if (offered)
-                *offered = dialog->selectedFiles().value(0);
-            // Set rather than typed: a completion list popping up would take the Enter.
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        boxes.AnswerSaveDialog("plik \"dyrektyw\" (*.dyr)", typed, offered);
     }
 
     TempFolder folder;
@@ -264,7 +273,8 @@ TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
 {
     Click(form->Button2);
     ChooseSave();
-    QTest::qWait(200);
+    // Frames later still no dialog: the save asked for none.
+    ExpectPreviewGoesOn();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -402,6 +412,153 @@ TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
     form->resize(404, form->height() + 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel_safe1->height() == 200; }));
     EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
+}
+
+class OpeningWindow : public SavingWindow {
+protected:
+    // Answers the open dialog by naming a file and pressing Enter; remembers the name offered.
+    void AnswerOpenDialog(const QString& path, QString* offered = nullptr)
+    {
+        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            if (offered)
+                *offered = dialog->selectedFiles().value(0);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    }
+
+    // A scheme made elsewhere: the light scan of a grid, the sensor scan of another one edited
+    // by hand.
+    std::string SchemeText()
+    {
+        TLicz sun, sensor;
+        const char separator = form->DecimalSeparator;
+        auto grid = [&](std::vector<std::string> texts) {
+            TScanTexts result;
+            for (size_t i = 0; i < 6; ++i)
+                result[i] = QString::fromStdString(texts[i]).replace(',', QChar(separator)).toStdString();
+            return result;
+        };
+        GenerateScan(sun, grid({"7", "-12,5", "33,25", "4", "10,5", "-20,75"}), separator);
+        GenerateScan(sensor, grid({"3", "0", "45", "2", "0", "90"}), separator);
+        sensor[2].Vertical *= 2;
+        return DirectiveText(sun, sensor, separator);
+    }
+
+    // Drops a file on a widget of the window, as a file manager does.
+    static void Drop(QWidget* target, const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setText(path);
+        const QPointF at(target->width() / 2, target->height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+    }
+};
+
+TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
+{
+    EXPECT_EQ(form->Plik1->actions(), (QList<QAction*>{form->Otworz1, form->Zapisz1}));
+    EXPECT_EQ(form->Otworz1->text(), "Otwórz");
+    EXPECT_EQ(form->Otworz1->shortcut(), QKeySequence("Ctrl+O"));
+
+    const fs::path path = folder / "schemat.dyr";
+    const std::string text = SchemeText();
+    WriteFile(path, text);
+    AnswerOpenDialog(QString::fromStdString(path));
+    ChooseOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SunScan.size() == 28; }));
+    EXPECT_EQ(form->SensorScan.size(), 6u);
+    const QString separator(QChar(form->DecimalSeparator));
+    EXPECT_EQ(Joined(LightEdits()), QString("7 -12,5 33,25 4 10,5 -20,75").replace(",", separator));
+    EXPECT_EQ(Joined(SensorEdits()), "20 -80 80 10 0 180");  // no grid behind the edited scan
+
+    // Each tab's preview shows its scan.
+    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
+    ChooseTab(1);
+    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
+
+    // "Zapisz" offers the opened file and writes the same bytes.
+    fs::remove(path);
+    QString offered;
+    AnswerSaveDialog(QString::fromStdString(path), &offered);
+    ChooseSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(path); }));
+    EXPECT_EQ(offered, QString::fromStdString(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(path).size() == text.size(); }));
+    EXPECT_EQ(ReadFile(path), text);
+
+    // "Otwórz" offers the same file next time.
+    AnswerOpenDialog(QString::fromStdString(path), &offered);
+    offered.clear();
+    ChooseOpen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }));
+    EXPECT_EQ(offered, QString::fromStdString(path));
+}
+
+TEST_F(OpeningWindow, MalformedFileChangesNothing)
+{
+    Type(form->Edit9, "3");
+    Click(form->Button2);
+    ASSERT_EQ(form->SunScan.size(), 30u);
+    Type(form->Edit10, "-70");
+    const TLicz sunBefore = form->SunScan;
+    const QString lightBefore = Joined(LightEdits()), sensorBefore = Joined(SensorEdits());
+
+    std::string text = SchemeText();
+    text.insert(text.find("[Sensor]"), "0,5 0,000000000\r\n");
+    const fs::path path = folder / "zly.dyr";
+    WriteFile(path, text);
+    AnswerOpenDialog(QString::fromStdString(path));
+    ChooseOpen();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text,
+              QString::fromStdString(path.string() + ", line 30: a number needs nine decimals: \"0,5\""));
+    EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form->SunScan.size(), sunBefore.size());
+    EXPECT_EQ(DirectiveText(form->SunScan, {}, ','), DirectiveText(sunBefore, {}, ','));
+    EXPECT_TRUE(form->SensorScan.empty());
+    EXPECT_EQ(Joined(LightEdits()), lightBefore);
+    EXPECT_EQ(Joined(SensorEdits()), sensorBefore);
+    ExpectPreviewGoesOn();
+}
+
+TEST_F(OpeningWindow, DroppedLongFileIsReadBesideTheWindow)
+{
+    // More than a megabyte: read beside the window, which goes on drawing meanwhile.
+    TLicz sun, sensor;
+    GenerateScan(sun, {"300", "-90", "90", "200", "0", "360"}, form->DecimalSeparator);
+    GenerateScan(sensor, {"2", "-10", "10", "3", "0", "90"}, form->DecimalSeparator);
+    const std::string text = DirectiveText(sun, sensor, form->DecimalSeparator);
+    ASSERT_GT(text.size(), TForm1::OpenAsideBytes);
+    const fs::path path = folder / "dlugi.dyr";
+    WriteFile(path, text);
+
+    // Dropped on an edit: the file is opened, its name not typed into the edit.
+    Drop(form->Edit10, QString::fromStdString(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building() && form->SunScan.size() == 60000; }, 30000));
+    EXPECT_EQ(Joined(LightEdits()), "300 -90 90 200 0 360");
+    EXPECT_EQ(Joined(SensorEdits()), "2 -10 10 3 0 90");
+    EXPECT_EQ(DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator), text);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    WaitSettled();
+
+    // Files of other kinds are not taken.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "notatki.txt"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "glrecorder.h"
 
+#include "glpanel/keptpicture.h"
 #include "glpanel/kroj.h"
 #include "glpanel/oglpanel.h"
 
@@ -18,6 +19,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -130,11 +133,60 @@ TEST_F(KrojTest, BuildsOneListPerCodeAndFreesThem)
             ASSERT_TRUE(glIsList(base + c)) << "code " << c;
         EXPECT_GT(kroj.Metrics['1'].gmfCellIncX, 0.0f);
         EXPECT_EQ(kroj.Metrics[0x81].gmfCellIncX, 0.0f);  // no character in the code page
-        EXPECT_EQ(kroj.Metrics[255].gmfCellIncX, 0.0f);
-        EXPECT_EQ(kroj.Metrics[512].gmfCellIncX, 0.0f);
+        EXPECT_EQ(kroj.Metrics[255].gmfCellIncX, 0.0f);  // no glyph built for it
     }
     for (GLuint c = 0; c < 255; ++c)
         ASSERT_FALSE(glIsList(base + c)) << "code " << c;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+static_assert(!std::is_copy_constructible_v<TKroj> && !std::is_copy_assignable_v<TKroj>);
+static_assert(!std::is_copy_constructible_v<TKeptPicture> && !std::is_copy_assignable_v<TKeptPicture>);
+
+TEST_F(KrojTest, ListsLiveAndDieInThePanelsOwnContext)
+{
+    // A second window with a panel and a font of its own: both fonts get the same list names,
+    // each in its own context.
+    auto other = std::make_unique<QWidget>();
+    other->resize(200, 100);
+    auto* layout = new QVBoxLayout(other.get());
+    auto* second = new TOGLPanel(other.get());
+    layout->addWidget(second);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+
+    MakeCurrent();
+    auto first = std::make_unique<TKroj>("Verdana", panel->DC(), "");
+    second->DC().Context->makeCurrent(second->DC().Surface);
+    std::optional<TKroj> orphan(std::in_place, "Verdana", second->DC(), "");
+    ASSERT_TRUE(first->Ready);
+    ASSERT_TRUE(orphan->Ready);
+    const GLuint firstBase = first->ListBase, secondBase = orphan->ListBase;
+
+    // The first font goes while the other context is current: its own lists go, the other
+    // context's stay, and the other context is current again.
+    first.reset();
+    EXPECT_EQ(QOpenGLContext::currentContext(), second->DC().Context);
+    for (GLuint c = 0; c < 255; ++c)
+        ASSERT_TRUE(glIsList(secondBase + c)) << "code " << c;
+    MakeCurrent();
+    for (GLuint c = 0; c < 255; ++c)
+        ASSERT_FALSE(glIsList(firstBase + c)) << "code " << c;
+
+    // The second window goes before its font: the lists go with the context, the font forgets
+    // them, and its own end later touches nothing of the context current then.
+    other.reset();
+    EXPECT_FALSE(orphan->Ready);
+    EXPECT_EQ(orphan->ListBase, 0u);
+    EXPECT_EQ(QOpenGLContext::currentContext(), panel->DC().Context);
+    const TKroj mine("Verdana", panel->DC(), "");
+    ASSERT_TRUE(mine.Ready);
+    glrecorder::Start();
+    orphan->Draw("(1)", false);
+    EXPECT_TRUE(glrecorder::Stop().empty());
+    orphan.reset();
+    for (GLuint c = 0; c < 255; ++c)
+        ASSERT_TRUE(glIsList(mine.ListBase + c)) << "code " << c;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -202,6 +254,13 @@ TEST_F(KrojTest, DrawPushesCentresCallsTheListsAndResetsTheBase)
                        {"glCallLists", {3, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
         {"", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.0, 0, 0}}, {"glListBase", {base}},
                      {"glCallLists", {0, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        // Code 255 has no glyph: it calls no list (the one after the font's belongs to someone
+        // else) and takes no room.
+        {"\xFF", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.0, 0, 0}}, {"glListBase", {base}},
+                         {"glCallLists", {0, GL_UNSIGNED_BYTE}}, {"glListBase", {0}}, {"glPopMatrix", {}}}},
+        {"(\xFF" "1)", false, {{"glPushMatrix", {}}, {"glTranslatef", {-0.5f * width, 0, 0}},
+                               {"glListBase", {base}}, {"glCallLists", {3, GL_UNSIGNED_BYTE}},
+                               {"glListBase", {0}}, {"glPopMatrix", {}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" left " << c.left);

@@ -10,6 +10,7 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -17,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+using platform::TApplication;
 using testsupport::GrabScreen;
 using testsupport::ModalWatcher;
 using testsupport::ScreenPixel;
@@ -312,13 +315,13 @@ TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint
     };
     EXPECT_TRUE(WaitFor([&] { return captionPixels() > 10; })) << "no caption drawn";
 
-    // No self-invalidation: the ordinary paints stop.
+    // No self-invalidation: the ordinary paints stop. (The waits prove that nothing follows.)
     QTest::qWait(200);
     const int ordinary = form.panel->OrdinaryPaints();
     QTest::qWait(300);
     EXPECT_EQ(form.panel->OrdinaryPaints(), ordinary);
 
-    // Switching WriteME on paints nothing by itself.
+    // Switching WriteME on paints nothing by itself (the wait proves that nothing follows).
     form.panel->SetWriteME(true);
     QTest::qWait(300);
     EXPECT_EQ(form.panel->GLPaints(), 0);
@@ -331,10 +334,12 @@ TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint
     ASSERT_TRUE(WaitFor([&] { return form.panel->GLPaints() >= 10; }));
     EXPECT_GE(handlerCalls, 10);
 
-    // Off again: at most the frame in progress finishes, then the redraw stops.
+    // Off again: the next paint is an ordinary one, then the redraw stops.
     form.panel->SetWriteME(false);
-    QTest::qWait(50);
+    const int ordinaryBefore = form.panel->OrdinaryPaints();
+    ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() > ordinaryBefore; }));
     const int glPaints = form.panel->GLPaints();
+    // Nothing to wait for: this proves that no OpenGL paint follows.
     QTest::qWait(300);
     EXPECT_EQ(form.panel->GLPaints(), glPaints);
 }
@@ -363,7 +368,7 @@ TEST(SafePanel, PaintArrivingDuringAPaintGetsTheOrdinaryLookAndTheFrameStillComp
             const int before = form.panel->OrdinaryPaints();
             QCoreApplication::postEvent(form.panel->DC().Surface, new QEvent(QEvent::UpdateRequest));
             form.panel->DC().Surface->requestUpdate();
-            QTest::qWait(50);
+            (void)QTest::qWaitFor([&] { return form.panel->OrdinaryPaints() > before; }, Timeout);
             nestedOrdinary = form.panel->OrdinaryPaints() - before;
             // The panel look went to the front buffer: this frame's back buffer and the
             // drawing state are as the handler left them.
@@ -403,7 +408,7 @@ TYPED_TEST(BothVariants, DesignModeIsAnOrdinaryPanelWithoutOpenGL)
     form.Show();
 
     ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() >= 1; }));
-    QTest::qWait(200);
+    QTest::qWait(200);  // proves that no handler runs after all
     EXPECT_EQ(handlerCalls, 0);
     EXPECT_EQ(form.panel->GLPaints(), 0);
     EXPECT_EQ(form.panel->DC().Surface, nullptr);
@@ -452,6 +457,76 @@ TYPED_TEST(BothVariants, DrawErrorIsShownThenTheRedrawGoesOn)
     }
     // The failing frame was not swapped; every other one was.
     EXPECT_EQ(form.panel->Swaps(), form.panel->GLPaints() - 1);
+}
+
+TYPED_TEST(BothVariants, HandlerThatTakesThePanelAlongIsReportedWithoutCrossingTheEventLoop)
+{
+    auto form = std::make_unique<Form<TypeParam>>();
+    form->panel->Odrysowanie = [&](QObject*) {
+        form.reset();  // the window closes, and the panel goes with it
+        throw std::runtime_error("Gone");
+    };
+    Enable(form->panel);
+    ModalWatcher closer;
+    const int unguarded = TApplication::Instance()->UnguardedErrors();
+    form->owner.show();  // not waited for: the window may be gone by then
+
+    ASSERT_TRUE(closer.WaitForBoxes(1));
+    EXPECT_EQ(closer.seen[0].text, "Gone.");
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(TApplication::Instance()->UnguardedErrors(), unguarded);
+    // The loop goes on.
+    bool timer = false;
+    QTimer::singleShot(10, [&] { timer = true; });
+    EXPECT_TRUE(WaitFor([&] { return timer; }));
+}
+
+// A panel whose context asks for what no OpenGL gives: an OpenVG renderer.
+class TImpossiblePanel : public TOGLPanelBase {
+public:
+    TImpossiblePanel(QWidget* owner, bool designing) : TOGLPanelBase(owner, designing, TVariant::Safe, Format()) {}
+
+private:
+    static QSurfaceFormat Format()
+    {
+        QSurfaceFormat format = platform::ToSurfaceFormat(PanelPixelFormat);
+        format.setRenderableType(QSurfaceFormat::OpenVG);
+        return format;
+    }
+};
+
+TEST(NoContext, PanelSaysSoOnceAndTheWindowStaysUsable)
+{
+    ModalWatcher closer;
+    Form<TImpossiblePanel> form;
+    form.panel->setObjectName("OGLPanel_safe1");
+    int handlerCalls = 0;
+    form.panel->UstawienieRC = [&](QObject*) { ++handlerCalls; };
+    form.panel->Odrysowanie = [&](QObject*) { ++handlerCalls; };
+    EXPECT_TRUE(form.panel->ContextFailed());
+    EXPECT_EQ(form.panel->DC().Context, nullptr);
+    EXPECT_EQ(form.panel->DC().Surface, nullptr);
+    EXPECT_TRUE(closer.seen.empty());  // not before the window is there
+    form.Show();
+
+    ASSERT_TRUE(closer.WaitForBoxes(1));
+    EXPECT_EQ(closer.seen[0].text, TOGLPanelBase::NoContextMessage() + ".");
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+    // The panel shows its ordinary look and the window answers: it resizes, and is shown again
+    // without a second box.
+    ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() >= 1; }));
+    const QColor corner = form.panel->grab().toImage().pixelColor(6, 6);
+    EXPECT_TRUE(Near(corner, form.panel->palette().color(QPalette::Window))) << Describe(corner);
+    form.owner.resize(300, 200);
+    EXPECT_TRUE(WaitFor([&] { return form.panel->width() == 300; }));
+    form.owner.hide();
+    form.Show();
+    const int paints = form.panel->OrdinaryPaints();
+    ASSERT_TRUE(WaitFor([&] { return form.panel->OrdinaryPaints() > paints; }));
+    QTest::qWait(100);  // proves that no second box comes
+    EXPECT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(form.panel->GLPaints(), 0);
 }
 
 TEST(SafePanel, SetUpErrorLeavesFirstPaintSetSoSetUpRunsAgain)

@@ -30,20 +30,8 @@ TEST(Topics, TableKeepsItsTextsAsTheyStand)
     EXPECT_THROW(Topics[4], std::out_of_range);
 }
 
-TEST(Topics, BaseFolderEndsInExactlyOneSeparator)
-{
-    const struct {
-        const char* currentDirectory;
-        const char* baseFolder;
-    } cases[] = {
-        {"/media/cdrom", "/media/cdrom/"},
-        {"/media/cdrom/", "/media/cdrom/"},
-        {"/", "/"},
-        {"/mnt/Płyta CD", "/mnt/Płyta CD/"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BaseFolderOf(c.currentDirectory), c.baseFolder) << c.currentDirectory;
-}
+// The base folder is the current directory with one separator at its end: the separator rule's
+// table is in tests/platform/pathnames_test.cpp, the menu's use of it in tests/menu/window_test.cpp.
 
 TEST(Topics, PathsJoinTheBaseFolderAndTheTablePathTurnedIntoSystemPaths)
 {

@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,10 +62,8 @@ protected:
         fs::copy(fs::path(STAGED_CD) / "Software", Root / "Software", fs::copy_options::recursive);
         PlaceRecorder(Program(1));
         PlaceRecorder(Program(2));
-        fs::current_path(Root);
+        InRoot.emplace(Root);
     }
-
-    void TearDown() override { fs::current_path(Previous); }
 
     fs::path Program(int topic) const
     {
@@ -114,7 +113,7 @@ protected:
 
     TempFolder Temp;
     fs::path Root;
-    fs::path Previous = fs::current_path();
+    std::optional<testsupport::InFolder> InRoot;  // back where the suite was, before Temp goes
 };
 
 TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
@@ -250,6 +249,7 @@ TEST_F(StagedCd, TopicWithoutItsProgramDoesNothingVisible)
     const int windows = VisibleTopLevels();
     QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
+    // Nothing to wait for: this proves that no box and no window come after all.
     QTest::qWait(500);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(VisibleTopLevels(), windows);
@@ -322,6 +322,8 @@ TEST_P(StagedCdIn, StartTheTopicsProgramAndNothingElse)
     const auto starts = WaitForStarts(Program(1), 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, std::vector<std::string>{Program(1).string()});
+    // Nothing to wait for: this proves that nothing else starts, giving a shell that ran the
+    // line time to run what it would have run besides.
     QTest::qWait(200);
     EXPECT_EQ(ReadStarts(Program(1)).size(), 1u);
     EXPECT_TRUE(ReadStarts(Temp.Path() / "a").empty());

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,47 @@ TEST(AppShell, GuardedSignalHandlerAndBareEventHandlerBothReachTheDisplay)
             return true;
         }
     } thrower;
+    const int unguarded = TApplication::Instance()->UnguardedErrors();
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     ASSERT_TRUE(QTest::qWaitFor([&] { return thrower.events == 2 && closer.seen.size() == 2; }, 5000));
     EXPECT_EQ(closer.seen[1].text, "Out of memory.");
+    EXPECT_EQ(TApplication::Instance()->UnguardedErrors(), unguarded + 1);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(AppShell, QueuedCallRunsInsideTheGuardAndTheLoopGoesOn)
+{
+    ModalWatcher closer;
+    TApplication* app = TApplication::Instance();
+    const int unguarded = app->UnguardedErrors();
+    QObject receiver;
+    bool ran = false;
+    TApplication::PostGuarded(&receiver, [&] {
+        ran = true;
+        throw std::runtime_error("Out of memory");
+    });
+    EXPECT_FALSE(ran);  // queued, not run at once
+    ASSERT_TRUE(closer.WaitForBoxes(1));
+    EXPECT_EQ(closer.seen[0].text, "Out of memory.");
+    EXPECT_EQ(app->UnguardedErrors(), unguarded);
+
+    // The loop still runs: a later queued call and a timer arrive.
+    bool later = false, timer = false;
+    TApplication::PostGuarded(&receiver, [&] { later = true; });
+    QTimer::singleShot(10, &receiver, [&] { timer = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later && timer; }, 5000));
+
+    // A call whose receiver is gone by then does not run.
+    bool orphan = false;
+    {
+        QObject gone;
+        TApplication::PostGuarded(&gone, [&] { orphan = true; });
+    }
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(orphan);
+    EXPECT_EQ(closer.seen.size(), 1u);
 }
 
 TEST(AppShell, ErrorsWhileABoxIsOpenWaitTheirTurnAndRepeatsAreDropped)

@@ -18,6 +18,7 @@
 #include <cerrno>
 
 namespace fs = std::filesystem;
+using testsupport::InFolder;
 using testsupport::PlaceRecorder;
 using testsupport::ReadStarts;
 using testsupport::StartRecord;
@@ -25,16 +26,6 @@ using testsupport::TempFolder;
 using testsupport::WaitForStarts;
 
 namespace {
-
-// Runs the test inside `folder` and goes back afterwards.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
 
 void WriteFile(const fs::path& path, const std::string& text, fs::perms perms)
 {
@@ -113,7 +104,9 @@ TEST_P(ShellCharacters, StartTheProgramAndNothingElse)
     const auto starts = WaitForStarts(program, 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, std::vector<std::string>{program.string()});
-    usleep(200 * 1000);  // time for anything a shell would have run besides
+    // Nothing to wait for: this proves that nothing else starts, giving a shell that ran the
+    // line time to run what it would have run besides.
+    usleep(200 * 1000);
     EXPECT_EQ(WaitForStarts(program, 2, std::chrono::milliseconds(0)).size(), 1u);
     EXPECT_TRUE(ReadStarts(cd.Path() / "a").empty());
     EXPECT_FALSE(fs::exists(cd.Path() / "canary"));
@@ -146,6 +139,7 @@ TEST(ProgramStart, WhatCannotBeStartedReportsWhyAndStartsNothing)
         EXPECT_EQ(platform::StartProgram((folder / "locked").string()), EACCES);
     else
         EXPECT_NE(platform::StartProgram((folder / "locked").string()), 0);  // root reads it but may not run it
+    // Nothing to wait for: this proves that the locked script did not run after all.
     usleep(100 * 1000);
     EXPECT_FALSE(fs::exists(folder / "ran"));
 }

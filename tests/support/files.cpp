@@ -37,6 +37,17 @@ TempFolder::~TempFolder()
     fs::remove_all(m_path, error);
 }
 
+InFolder::InFolder(const fs::path& folder) : m_previous(fs::current_path())
+{
+    fs::current_path(folder);
+}
+
+InFolder::~InFolder()
+{
+    std::error_code error;
+    fs::current_path(m_previous, error);
+}
+
 std::vector<std::string> TempFolder::Entries() const
 {
     std::vector<std::string> names;

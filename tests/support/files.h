@@ -7,6 +7,7 @@
 //   EXPECT_EQ(ReadFile(folder / "a.dyr"), "old");
 //   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.dyr"});
 //   const std::string text = ReadPipe(folder / "fifo", 10207);
+//   InFolder in(folder);               // the process works in `folder` until `in` is gone
 
 #include <filesystem>
 #include <string>
@@ -31,6 +32,19 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Makes `folder` the process's current folder for as long as it lives, then goes back to the
+// folder that was current before (even if the test changed it again meanwhile).
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
 };
 
 // The whole content of a file; empty when it cannot be read.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,6 +27,19 @@ ModalWatcher::~ModalWatcher()
 bool ModalWatcher::WaitForBoxes(size_t count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return seen.size() >= count; }, timeoutMs);
+}
+
+void ModalWatcher::AnswerSaveDialog(const QString& filter, const QString& typed, QString* offered)
+{
+    AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->nameFilters(), QStringList{filter});
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        if (offered)
+            *offered = dialog->selectedFiles().value(0);
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
 }
 
 int ModalWatcher::VisibleBoxes()

@@ -17,6 +17,9 @@
 #include <QMatrix4x4>
 #include <QMenuBar>
 #include <QScreen>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -28,6 +31,7 @@
 #include <charconv>
 #include <functional>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -155,18 +159,9 @@ protected:
                           form->Zapisz1->actionGeometry(form->Zapiszobraz1).center());
     }
 
-    // Answers the save dialog with a name; remembers the name offered.
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"Win32 Bitmap (*.bmp)"});
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            if (offered)
-                *offered = dialog->selectedFiles().value(0);
-            name->setText(typed);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        boxes.AnswerSaveDialog("Win32 Bitmap (*.bmp)", typed, offered);
     }
 
     // Saves the picture through the menu and returns the file's bytes.
@@ -507,6 +502,94 @@ class ViewerExport : public ViewerWindow {
 protected:
     TempFolder folder;
 };
+
+// The names a window made in its panel's context: the five lists, the font's 255 and the kept
+// picture's framebuffer.
+struct ViewerNames {
+    std::vector<GLuint> lists;
+    GLuint framebuffer = 0;
+
+    explicit ViewerNames(const TForm1& form)
+    {
+        for (const GLuint list : {form.CylinderList, form.SensorArcList, form.LightArcList, form.SurfaceList,
+                                  form.BeamList})
+            lists.push_back(list);
+        for (GLuint c = 0; c < 255; ++c)
+            lists.push_back(form.LabelFont->ListBase + c);
+        framebuffer = form.Frames().KeptFramebuffer();
+    }
+    // How many of them name something in the current context.
+    int Existing() const
+    {
+        if (!QOpenGLContext::currentContext())
+            return -1;
+        int existing = 0;
+        for (const GLuint list : lists)
+            existing += glIsList(list) == GL_TRUE;
+        return existing + (QOpenGLContext::currentContext()->functions()->glIsFramebuffer(framebuffer) == GL_TRUE);
+    }
+};
+
+// A window shown until its picture has settled (the kept picture exists); its names, and how
+// many of them are left in its context when that context ends.
+struct SettledWindow {
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
+    std::optional<ViewerNames> names;
+    int leftAtTheEnd = -1;
+
+    SettledWindow()
+    {
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->OGLPanel1->Resting() && form->Frames().KeptFramebuffer() != 0; }, 10000))
+            << "never settled";
+        names.emplace(*form);
+        const TPanelDC dc = form->OGLPanel1->DC();
+        QObject::connect(
+            dc.Context, &QOpenGLContext::aboutToBeDestroyed, dc.Context,
+            [this, dc] {
+                // The window is on its way out: the context is looked into on a surface of its own.
+                QOpenGLContext* const previous = QOpenGLContext::currentContext();
+                QSurface* const previousSurface = previous ? previous->surface() : nullptr;
+                QOffscreenSurface surface;
+                surface.setFormat(dc.Context->format());
+                surface.create();
+                leftAtTheEnd = dc.Context->makeCurrent(&surface) ? names->Existing() : -2;
+                if (previous && previous != dc.Context)
+                    previous->makeCurrent(previousSurface);
+                else
+                    dc.Context->doneCurrent();
+            },
+            Qt::DirectConnection);
+    }
+    void MakeCurrent() const { form->OGLPanel1->DC().Context->makeCurrent(form->OGLPanel1->DC().Surface); }
+};
+
+TEST(ViewerWindows, EachWindowsObjectsLiveAndDieInItsOwnContext)
+{
+    auto first = std::make_unique<SettledWindow>();
+    SettledWindow second;
+    ASSERT_NE(first->names->framebuffer, 0u);
+    ASSERT_NE(second.names->framebuffer, 0u);
+    first->MakeCurrent();
+    EXPECT_EQ(first->names->Existing(), 261);
+
+    // The first window goes while the second's context is current: its objects go in its own
+    // context, the second's stay, and the second's context is current again.
+    second.MakeCurrent();
+    first->form.reset();
+    EXPECT_EQ(first->leftAtTheEnd, 0) << "objects outlived their window";
+    EXPECT_EQ(QOpenGLContext::currentContext(), second.form->OGLPanel1->DC().Context);
+    EXPECT_EQ(second.names->Existing(), 261) << "the other window's objects were deleted";
+
+    // The second one draws on and goes the same way.
+    FrameCounter frames(*second.form->OGLPanel1);
+    second.form->TrackBar1->setValue(20);
+    ASSERT_TRUE(frames.Wait(2));
+    second.form.reset();
+    EXPECT_EQ(second.leftAtTheEnd, 0) << "objects outlived their window";
+}
 
 TEST_F(ViewerExport, FileShowsThePanelRightWayUpAtItsCurrentSize)
 {
