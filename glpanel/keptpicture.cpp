@@ -32,12 +32,7 @@ bool TKeptPicture::Resize(int Width, int Height)
     GLint largest = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
     if (Width <= 0 || Height <= 0 || Width > largest || Height > largest) {
-        if (framebuffer != 0) {
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteRenderbuffers(1, &colour);
-        }
-        framebuffer = colour = 0;
-        width = height = 0;
+        buffers.Release();
         return false;
     }
     if (framebuffer == 0) {
