@@ -2,10 +2,16 @@
 // as ratios to an empty frame (clear and swap); and the time from program start to the first
 // frame against a bare panel window. Needs a display (run it under xvfb-run).
 //   viewer_bench [frames per measurement] [starts]
+//
+//   viewer_bench --save [seconds]
+//     "Zapisz obraz" into a named pipe whose reader takes nothing for `seconds` (5), then
+//     "Anuluj", and into a regular file: the longest time the window did not answer input.
 
 #include "platform/appshell.h"
 #include "viewer/scene.h"
 #include "viewer/unit1.h"
+
+#include "windowprobe.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLContext>
@@ -102,8 +108,23 @@ double Median(std::vector<double> values)
 
 }  // namespace
 
+int SaveLatency(int argc, char** argv)
+{
+    platform::TApplication application(argc, argv, true);
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    windowprobe::InputProbe probe;
+    QTest::qWait(500);
+    windowprobe::MeasureSaves(form.Zapiszobraz1, form.Saving, probe, "bmp", argc > 2 ? std::atof(argv[2]) : 5);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--save") == 0)
+        return SaveLatency(argc, argv);
     if (argc > 1 && (std::strcmp(argv[1], "--first-frame-viewer") == 0 || std::strcmp(argv[1], "--first-frame-bare") == 0))
         return FirstFrame(std::strcmp(argv[1], "--first-frame-viewer") == 0, argc, argv);
 

@@ -12,14 +12,22 @@
 //     each, the longest time the window did not answer input and the time until the complete
 //     preview was on the screen. A second thread posts a key press every 2 ms; the delay from
 //     posting to delivery is the time the window did not answer.
+//
+//   window_meter save [VC HC] [seconds]
+//     Both scans of a VC x HC grid (1000 x 1000) saved with "Plik" > "Zapisz": once into a named
+//     pipe whose reader takes nothing for `seconds` (5) and is then cancelled with "Anuluj", once
+//     into a regular file. For each, the longest time the window did not answer input, from the
+//     save dialog's end to the save's end, and how long the save took.
 
 #include "generator/unit1.h"
 #include "platform/appshell.h"
-#include "processmeter.h"
 
-#include <QKeyEvent>
-#include <QTabBar>
+#include "processmeter.h"
+#include "windowprobe.h"
+
 #include <QEventLoop>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +35,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -36,21 +46,14 @@ namespace {
 
 using processmeter::DisplayServer;
 using processmeter::ProcessorTime;
-using Clock = std::chrono::steady_clock;
+using windowprobe::AnswerSaveDialog;
+using windowprobe::Clock;
+using windowprobe::InputProbe;
+using windowprobe::WaitUntil;
 
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-// Runs the event loop until `condition` holds; gives up the whole measurement after ten minutes.
-template <class F>
-void WaitFor(F condition, const char* what)
-{
-    if (!QTest::qWaitFor(condition, 600000)) {
-        std::fprintf(stderr, "gave up waiting for %s\n", what);
-        std::exit(1);
-    }
 }
 
 struct Meter {
@@ -87,7 +90,7 @@ struct Meter {
     void WaitFrames(int count)
     {
         const int until = frames + count;
-        WaitFor([&] { return frames >= until; }, "frames");
+        WaitUntil([&] { return frames >= until; }, "frames");
     }
 };
 
@@ -104,7 +107,7 @@ int Cpu(int argc, char** argv)
         seconds = std::atof(argv[2]);
     }
     // Until the complete preview is kept, then a little longer.
-    WaitFor([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
+    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
     QTest::qWait(2000);
 
     const std::string self = std::to_string(getpid());
@@ -127,58 +130,6 @@ int Cpu(int argc, char** argv)
     std::printf("\n");
     return 0;
 }
-
-// Posts a key press to `target` every 2 ms from its own thread and records how long each one
-// waited for the window to take it.
-class InputProbe : public QObject {
-public:
-    InputProbe()
-    {
-        thread = std::thread([this] {
-            while (!stop) {
-                const auto now = Clock::now().time_since_epoch();
-                auto* press = new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-                press->setTimestamp(ulong(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-                QCoreApplication::postEvent(this, press);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~InputProbe() override
-    {
-        stop = true;
-        thread.join();
-        QCoreApplication::removePostedEvents(this);
-    }
-
-    // Starts a new measurement: the longest wait from now on.
-    void Reset()
-    {
-        longest = Clock::duration::zero();
-    }
-    // The longest wait so far, counting a key press still waiting.
-    Clock::duration Longest()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return longest;
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return QObject::event(e);
-        const auto sent = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-            std::chrono::microseconds(static_cast<QKeyEvent*>(e)->timestamp())));
-        longest = std::max(longest, Clock::now() - sent);
-        return true;
-    }
-
-private:
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    Clock::duration longest{};
-};
 
 struct Result {
     double unanswered;  // s, the longest time input waited
@@ -206,7 +157,7 @@ Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& act
         begin = Clock::now();
         action();
     });
-    WaitFor([&] { return done != Clock::time_point{}; }, "the complete preview");
+    WaitUntil([&] { return done != Clock::time_point{}; }, "the complete preview");
     processor = ProcessorTime(self) - processor;
     QTest::qWait(300);  // a freeze right after completion counts too
     meter.afterFrame = nullptr;
@@ -248,6 +199,28 @@ int Latency(int argc, char** argv)
     return 0;
 }
 
+int Save(int argc, char** argv)
+{
+    Meter meter;
+    InputProbe probe;
+    const QString vertical = argc >= 4 ? argv[2] : "1000";
+    const QString horizontal = argc >= 4 ? argv[3] : "1000";
+    const double stall = argc >= 5 ? std::atof(argv[4]) : 5;
+    meter.Grid(vertical, horizontal);
+    meter.form.Button2->click();
+    meter.form.Edit2->setText(vertical);
+    meter.form.Edit5->setText(horizontal);
+    meter.form.Button1->click();
+    // The preview of a long scan grows over several frames: measured apart (latency), so the
+    // save begins once it is complete.
+    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
+    std::printf("steps %zu + %zu\n", meter.form.SunScan.size(), meter.form.SensorScan.size());
+    std::fflush(stdout);
+
+    windowprobe::MeasureSaves(meter.form.Zapisz1, meter.form.Saving, probe, "dyr", stall);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -258,6 +231,8 @@ int main(int argc, char** argv)
         return Cpu(argc, argv);
     if (mode == "latency")
         return Latency(argc, argv);
-    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC]\n");
+    if (mode == "save")
+        return Save(argc, argv);
+    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC] | save [VC HC] [seconds]\n");
     return 2;
 }

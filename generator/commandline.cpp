@@ -175,12 +175,12 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
         GenerateScan(SunScan, options.light, separator);
         GenerateScan(SensorScan, options.sensor, separator);
         if (options.output == "-") {
-            WriteDirective(SunScan, SensorScan, separator, [](std::string_view piece) {
-                if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
-                    throw platform::EWriteError("Stream write error");
+            // Straight to the descriptor: a reader that has gone is a write error, not SIGPIPE.
+            out.flush();
+            std::fflush(stdout);
+            platform::WriteToStream(STDOUT_FILENO, [&](const platform::TWriteFunction& write) {
+                WriteDirective(SunScan, SensorScan, separator, write);
             });
-            if (std::fflush(stdout) != 0)
-                throw platform::EWriteError("Stream write error");
         } else {
             SaveDirectiveFile(options.output, SunScan, SensorScan, separator);
         }

@@ -5,16 +5,18 @@
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 #include "platform/locale.h"
+#include "platform/startup.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        const std::vector<std::string> args(argv + 1, argv + argc);
-        return RunCommandLine(args, platform::DecimalSeparator(), std::cout, std::cerr);
-    }
-    platform::TApplication Application(argc, argv, /*maskFloatingPoint=*/true);
+    platform::TStartArguments start(argc, argv, "Trasownik");
+    if (!start.Options().empty())
+        return RunCommandLine(start.Options(), platform::DecimalSeparator(), std::cout, std::cerr);
+    if (!platform::DisplayReachable("Trasownik"))
+        return 1;
+    platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
     TForm1 Form1;
     Form1.show();
     return Application.exec();

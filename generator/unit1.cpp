@@ -19,6 +19,9 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // The tab pages' client size that the controls' places were designed for.
@@ -83,6 +86,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
 
     SaveDialog1.Filter = QStringLiteral("plik \"dyrektyw\"|*.dyr");
     SaveDialog1.DefaultExt = QStringLiteral("dyr");
+    Saving.SaveItem = Zapisz1;
     OpenDialog1.Filter = SaveDialog1.Filter;
 
     // A directive file dropped anywhere on the window opens it; the edits would otherwise take
@@ -216,21 +220,14 @@ void TForm1::Zapisz1Click(QObject*)
         return;
     if (!SaveDialog1.Execute())
         return;
-    // Writing millions of lines takes a while: a busy cursor meanwhile.
-    const bool longSave = SunScan.size() + SensorScan.size() > BuildAsideSteps;
-    if (longSave)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        bool on;
-        ~RestoreCursor()
-        {
-            if (on)
-                QApplication::restoreOverrideCursor();
-        }
-    } restore{longSave};
-    // A pipe nobody reads must not freeze the window: it fails at once instead.
-    SaveDirectiveFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), SunScan, SensorScan,
-                      DecimalSeparator, platform::TPipeWait::FailWithoutReader);
+    // The file gets the scans as they are now: copies go with the save, which runs beside the
+    // window, so "Generuj" may replace a scan meanwhile.
+    auto scans = std::make_shared<const std::pair<TLicz, TLicz>>(SunScan, SensorScan);
+    const char separator = DecimalSeparator;
+    Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
+                 [scans, separator](const platform::TWriteFunction& write) {
+                     WriteDirective(scans->first, scans->second, separator, write);
+                 });
 }
 
 void TForm1::Otworz1Click(QObject*)
@@ -270,8 +267,7 @@ void TForm1::OpenScheme(const QString& Path)
         } catch (...) {
             Opening.error = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this] { platform::TApplication::Guarded([this] { OpenFinished(); }); }, Qt::QueuedConnection);
+        platform::TApplication::PostGuarded(this, [this] { OpenFinished(); });
     });
     BusyLater.start(100);
 }

@@ -5,6 +5,7 @@
 #include "generator/directiveread.h"
 #include "generator/previewdraw.h"
 #include "generator/scan.h"
+#include "platform/backgroundsave.h"
 #include "platform/savedialog.h"
 #include "ui_unit1.h"
 
@@ -27,6 +28,8 @@ public:
     TLicz SensorScan;
 
     platform::TSaveDialog SaveDialog1{this};
+    // The directive file being written beside the window ("Zapisz").
+    platform::TBackgroundSave Saving{this};
     platform::TOpenDialog OpenDialog1{this};
 
     // The decimal separator of the numbers typed into the edits and written to the file.

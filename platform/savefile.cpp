@@ -3,10 +3,13 @@
 #include "platform/errors.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -31,14 +34,35 @@ namespace {
     throw EWriteError("Stream write error");
 }
 
-// Writes everything, resuming after interrupted or partial writes.
-bool WriteAll(int fd, std::string_view data)
+void StopIfCancelled(const TSaveCancel* cancel)
+{
+    if (cancel && cancel->Cancelled())
+        throw ESaveCancelled();
+}
+
+// Waits until the descriptor takes more bytes, or the save is cancelled.
+void WaitForRoom(int fd, const TSaveCancel* cancel)
+{
+    pollfd waited[2] = {{fd, POLLOUT, 0}, {cancel ? cancel->Descriptor() : -1, POLLIN, 0}};
+    while (::poll(waited, 2, -1) < 0 && errno == EINTR) {
+    }
+    StopIfCancelled(cancel);
+}
+
+// Writes everything, resuming after interrupted or partial writes; a descriptor that takes no
+// more for now (a full pipe without blocking) is waited for. False when a write fails.
+bool WriteAll(int fd, std::string_view data, const TSaveCancel* cancel)
 {
     while (!data.empty()) {
+        StopIfCancelled(cancel);
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                WaitForRoom(fd, cancel);
+                continue;
+            }
             return false;
         }
         data.remove_prefix(static_cast<size_t>(written));
@@ -47,21 +71,22 @@ bool WriteAll(int fd, std::string_view data)
 }
 
 // Passes the content to the file in large writes; raises EWriteError when one fails.
-void WriteContent(int fd, const TContent& content)
+void WriteContent(int fd, const TContent& content, const TSaveCancel* cancel)
 {
     constexpr size_t Capacity = 1 << 20;
     const std::unique_ptr<char[]> buffer(new char[Capacity]);
     size_t used = 0;
     auto flush = [&] {
-        if (!WriteAll(fd, {buffer.get(), used}))
+        if (!WriteAll(fd, {buffer.get(), used}, cancel))
             WriteFailed();
         used = 0;
     };
     content([&](std::string_view piece) {
+        StopIfCancelled(cancel);
         if (used + piece.size() > Capacity)
             flush();
         if (piece.size() >= Capacity) {
-            if (!WriteAll(fd, piece))
+            if (!WriteAll(fd, piece, cancel))
                 WriteFailed();
             return;
         }
@@ -72,16 +97,20 @@ void WriteContent(int fd, const TContent& content)
 }
 
 // The content's size in bytes, found by producing it once without writing it anywhere.
-std::uint64_t ContentSize(const TContent& content)
+std::uint64_t ContentSize(const TContent& content, const TSaveCancel* cancel)
 {
     std::uint64_t size = 0;
-    content([&](std::string_view piece) { size += piece.size(); });
+    content([&](std::string_view piece) {
+        StopIfCancelled(cancel);
+        size += piece.size();
+    });
     return size;
 }
 
 // Opens an existing target for writing in place. With FailWithoutReader, a pipe nobody reads
-// fails at once instead of waiting; writes then block as usual.
-int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pipeWait)
+// fails at once instead of waiting; writes then block as usual, unless `keepNonBlocking`.
+int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pipeWait,
+                bool keepNonBlocking = false)
 {
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY |
                       (pipeWait == TPipeWait::FailWithoutReader ? O_NONBLOCK : 0);
@@ -91,7 +120,9 @@ int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pi
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         CannotCreate(path);
-    if ((flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (bool(flags & O_NONBLOCK) != keepNonBlocking &&
+        (status < 0 || ::fcntl(fd, F_SETFL, keepNonBlocking ? status | O_NONBLOCK : status & ~O_NONBLOCK) != 0)) {
         ::close(fd);
         CannotCreate(path);
     }
@@ -134,14 +165,15 @@ private:
     bool m_wasPending;
 };
 
-// A device or a pipe: the content goes straight in.
+// A device or a pipe: the content goes straight in. A save that may be cancelled writes without
+// blocking, so that a reader who takes nothing cannot hold it.
 void WriteStream(const std::string& path, const std::string& target, const TContent& content,
-                 TPipeWait pipeWait)
+                 TPipeWait pipeWait, const TSaveCancel* cancel)
 {
     const TPipeSignalBlock pipeSignal;
-    const int fd = OpenInPlace(path, target, pipeWait);
+    const int fd = OpenInPlace(path, target, pipeWait, cancel != nullptr);
     try {
-        WriteContent(fd, content);
+        WriteContent(fd, content, cancel);
     } catch (...) {
         ::close(fd);
         throw;
@@ -152,10 +184,11 @@ void WriteStream(const std::string& path, const std::string& target, const TCont
 // An existing regular file rewritten under its own name (its other hard links see the new
 // content). The whole new size is reserved beyond the old content first, so that a full disk
 // fails before the old content is touched; then the content is written and the file trimmed.
-void WriteInPlace(const std::string& path, const std::string& target, const TContent& content)
+void WriteInPlace(const std::string& path, const std::string& target, const TContent& content,
+                  const TSaveCancel* cancel)
 {
     // Produced once before the file is opened: an error of the content itself also comes here.
-    const std::uint64_t size = ContentSize(content);
+    const std::uint64_t size = ContentSize(content, cancel);
     if (size > std::uint64_t(std::numeric_limits<off_t>::max()))
         WriteFailed();
     const int fd = OpenInPlace(path, target, TPipeWait::WaitForReader);
@@ -167,7 +200,9 @@ void WriteInPlace(const std::string& path, const std::string& target, const TCon
         // A file system that cannot reserve space gets the content written as it is.
         if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
             WriteFailed();
-        WriteContent(fd, content);
+        // The last moment to stop: from here on the old content is overwritten.
+        StopIfCancelled(cancel);
+        WriteContent(fd, content, nullptr);
         if (::ftruncate(fd, off_t(size)) != 0 || ::fdatasync(fd) != 0)
             WriteFailed();
     } catch (...) {
@@ -246,6 +281,25 @@ private:
     bool m_installed[std::size(EndingSignals)] = {};
 };
 
+// The hidden temporary file's name: "." NAME suffix, NAME cut so that the whole is at most
+// `longest` bytes.
+std::string TemporaryName(const std::string& name, const std::string& suffix, size_t longest)
+{
+    const size_t room = longest > suffix.size() + 1 ? longest - suffix.size() - 1 : 0;
+    size_t kept = std::min(name.size(), room);
+    // Cut before a character's continuation bytes, so that the name stays readable text.
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return "." + name.substr(0, kept) + suffix;
+}
+
+// The longest name the folder takes, in bytes.
+size_t LongestName(const std::string& folder)
+{
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? size_t(longest) : NAME_MAX;
+}
+
 // Creates a new, empty file beside the target, with the given permissions (the process's umask
 // applies), and has the guard remember it. Returns its descriptor, or -1.
 int CreateTemporary(const std::string& target, mode_t mode, TTemporaryGuard& guard,
@@ -255,9 +309,12 @@ int CreateTemporary(const std::string& target, mode_t mode, TTemporaryGuard& gua
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const size_t longest = LongestName(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "." + name + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter++) + ".tmp";
+        // The process number and the counter keep the name unique, however short NAME becomes.
+        temporary = folder + TemporaryName(name, "." + std::to_string(::getpid()) + "." +
+                                                     std::to_string(counter++) + ".tmp",
+                                           longest);
         // Remembered before it exists, so that no signal finds the file made but not known.
         // (A file of that name already there can only be a leftover of an earlier process
         // with this process number.)
@@ -306,8 +363,28 @@ std::string Target(const std::string& path)
 
 }  // namespace
 
-void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipeWait)
+TSaveCancel::TSaveCancel() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
+    if (m_fd < 0)
+        throw Exception("Too many open files");
+}
+
+TSaveCancel::~TSaveCancel()
+{
+    ::close(m_fd);
+}
+
+void TSaveCancel::Cancel() noexcept
+{
+    m_cancelled.store(true, std::memory_order_release);
+    const std::uint64_t one = 1;
+    (void)!::write(m_fd, &one, sizeof one);
+}
+
+void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipeWait,
+                const TSaveCancel* cancel)
+{
+    StopIfCancelled(cancel);
     const std::string target = Target(path);
 
     struct stat old {};
@@ -317,20 +394,20 @@ void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipe
     if (exists && S_ISDIR(old.st_mode))
         CannotCreate(path);
     if (exists && !S_ISREG(old.st_mode))
-        return WriteStream(path, target, content, pipeWait);
+        return WriteStream(path, target, content, pipeWait, cancel);
     // The old file's write permission still guards it, as it would for a file written in place.
     if (exists && ::access(target.c_str(), W_OK) != 0)
         CannotCreate(path);
     // Replacing the file would part it from its other names.
     if (exists && old.st_nlink > 1)
-        return WriteInPlace(path, target, content);
+        return WriteInPlace(path, target, content, cancel);
 
     TTemporaryGuard guard;
     std::string temporary;
     const int fd = CreateTemporary(target, exists ? (old.st_mode & 07777) : 0666, guard, temporary);
     if (fd < 0) {
         if (exists)  // a writable file in a folder that takes no new files
-            return WriteInPlace(path, target, content);
+            return WriteInPlace(path, target, content, cancel);
         CannotCreate(path);
     }
     if (exists) {
@@ -345,9 +422,10 @@ void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipe
     }
 
     try {
-        WriteContent(fd, content);
+        WriteContent(fd, content, cancel);
         if (::fdatasync(fd) != 0)
             WriteFailed();
+        StopIfCancelled(cancel);
     } catch (...) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -363,9 +441,16 @@ void SaveToFile(const std::string& path, const TContent& content, TPipeWait pipe
     }
 }
 
-void SaveToFile(const std::string& path, std::string_view data, TPipeWait pipeWait)
+void SaveToFile(const std::string& path, std::string_view data, TPipeWait pipeWait,
+                const TSaveCancel* cancel)
 {
-    SaveToFile(path, [data](const TWriteFunction& write) { write(data); }, pipeWait);
+    SaveToFile(path, [data](const TWriteFunction& write) { write(data); }, pipeWait, cancel);
+}
+
+void WriteToStream(int fd, const TContent& content)
+{
+    const TPipeSignalBlock pipeSignal;
+    WriteContent(fd, content, nullptr);
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 // Writing a whole file at once, the way a document is saved.
 
+#include "platform/errors.h"
+
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,30 @@ using TContent = std::function<void(const TWriteFunction& write)>;
 enum class TPipeWait {
     WaitForReader,      // opening waits until a reader comes (scripts pipe into readers)
     FailWithoutReader,  // no reader at the moment of saving: "Cannot create file" (windows)
+};
+
+// A request to stop a save, made on one thread (the window's) and seen by the one saving. Once
+// cancelled, its descriptor is readable, so that a writer waiting for a pipe wakes up at once.
+class TSaveCancel {
+public:
+    TSaveCancel();  // raises platform::Exception when the system has no descriptor to spare
+    ~TSaveCancel();
+    TSaveCancel(const TSaveCancel&) = delete;
+    TSaveCancel& operator=(const TSaveCancel&) = delete;
+
+    void Cancel() noexcept;
+    bool Cancelled() const noexcept { return m_cancelled.load(std::memory_order_acquire); }
+    int Descriptor() const noexcept { return m_fd; }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_cancelled{false};
+};
+
+// The end of a save that was cancelled: the old file is as it was and no temporary file is left.
+class ESaveCancelled : public Exception {
+public:
+    ESaveCancelled() : Exception("Save cancelled") {}
 };
 
 // Writes the content as the whole file `path`, replacing an existing file without a question.
@@ -41,9 +68,21 @@ enum class TPipeWait {
 // folder, no right to write, a folder of that name, a loop of links, a pipe without a reader
 // with FailWithoutReader) and EWriteError ("Stream write error") when writing fails afterwards.
 // An error raised by `content` itself ends the save the same way, with the old file kept.
+//
+// With `cancel`, the save can be stopped from another thread: a pipe or device is written without
+// blocking, waiting for room or for the cancel, whichever comes first; a regular file is checked
+// between pieces. A cancelled save raises ESaveCancelled and leaves the old file whole (a file
+// written in place is past cancelling once its old content is touched, and is then finished).
+//
+// The hidden temporary file is ".NAME.PID.N.tmp" beside the target, with NAME shortened (at a
+// character's boundary) so that the whole name fits the folder's limit of a name's length.
 void SaveToFile(const std::string& path, const TContent& content,
-                TPipeWait pipeWait = TPipeWait::WaitForReader);
+                TPipeWait pipeWait = TPipeWait::WaitForReader, const TSaveCancel* cancel = nullptr);
 void SaveToFile(const std::string& path, std::string_view data,
-                TPipeWait pipeWait = TPipeWait::WaitForReader);
+                TPipeWait pipeWait = TPipeWait::WaitForReader, const TSaveCancel* cancel = nullptr);
+
+// Writes the content to a descriptor that is already open (standard output, say). A reader that
+// went away is EWriteError ("Stream write error"), not the end of the program by SIGPIPE.
+void WriteToStream(int fd, const TContent& content);
 
 }  // namespace platform

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian 12 machine: build tools, Qt 6 with its browser
-# engine, Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso and ImageMagick for
-# the CD image and its pictures, and the Polish locale used by the tests.
+# engine, Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and
+# ImageMagick for the CD image, its run paths and its pictures, the XTEST library with which the
+# disc's test presses the menu's buttons, and the Polish locale used by the tests.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
-  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick
+  xorriso imagemagick patchelf libxtst-dev
 )
 
 missing=()

@@ -3,12 +3,12 @@
 
 #include "platform/appshell.h"
 #include "platform/leakcheck.h"
+#include "platform/startup.h"
 #include "platform/terminaltext.h"
 #include "viewer/commandline.h"
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,7 +21,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    platform::TStartArguments start(argc, argv, "Zoraridaradav");
+    const std::vector<std::string>& args = start.Options();
     TCommandLine line;
     try {
         line = ReadCommandLine(args);
@@ -34,15 +35,12 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Without any display the snapshot still gets an application object, and then a plain error
-    // instead of the toolkit giving up on the missing display.
-    if (line.Kind == TCommandLine::TKind::Snapshot && !std::getenv("QT_QPA_PLATFORM") &&
-        !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The window and the snapshot both draw on the display: without one, a plain error.
+    if (!platform::DisplayReachable("Zoraridaradav"))
+        return 1;
 
     // Only the program's name reaches the application: the options are the program's own.
-    int appArgc = 1;
-    platform::TApplication Application(appArgc, argv, /*maskFloatingPoint=*/true);
+    platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
     int result = 0;
     if (line.Kind == TCommandLine::TKind::Snapshot) {
         result = RunSnapshot(line.Snapshot, std::cerr);

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +52,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             TApplication::Guard([this](bool) { Zapiszobraz1Click(Zapiszobraz1); }));
     SaveDialog1.Filter = QStringLiteral("Win32 Bitmap|*.bmp");
     SaveDialog1.DefaultExt = QStringLiteral("bmp");
+    Saving.SaveItem = Zapiszobraz1;
 
     OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
     OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
@@ -161,10 +163,10 @@ void TForm1::Zapiszobraz1Click(QObject*)
     if (client != OGLPanel1->DrawablePixels())
         throw platform::Exception(
             QStringLiteral("Obraz %1 pikseli jest większy niż ekran").arg(size).toStdString());
-    const std::string picture = DrawPicture(client.width(), client.height());
-    // A pipe nobody reads must not freeze the window: it fails at once instead.
-    platform::SaveToFile(QFile::encodeName(SaveDialog1.FileName).toStdString(), picture,
-                         platform::TPipeWait::FailWithoutReader);
+    // The picture is taken here; the file is written beside the window, which goes on drawing.
+    auto picture = std::make_shared<const std::string>(DrawPicture(client.width(), client.height()));
+    Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
+                 [picture](const platform::TWriteFunction& write) { write(*picture); });
 }
 
 bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)

@@ -3,6 +3,7 @@
 // the arms' four sliders on the right, the view turned by dragging and zoomed by the wheel, and
 // "Zapisz" > "Zapisz obraz" for the picture.
 
+#include "platform/backgroundsave.h"
 #include "platform/savedialog.h"
 #include "ui_unit1.h"
 #include "viewer/modellists.h"
@@ -25,6 +26,8 @@ public:
     bool Dragging = false;
 
     platform::TSaveDialog SaveDialog1{this};
+    // The picture being written beside the window ("Zapisz obraz").
+    platform::TBackgroundSave Saving{this};
 
     void FormCreate(QObject* Sender);
     void FormMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

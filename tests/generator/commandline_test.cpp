@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -325,6 +326,75 @@ TEST_F(CommandLine, PipeWaitsForItsReader)
     const ChildResult result = child.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(text.size(), 10207u);
+}
+
+TEST_F(CommandLine, ReaderGoneFromStandardOutputIsAWriteError)
+{
+    // Standard output is a pipe whose reader has already closed it, and SIGPIPE has its default
+    // action, as under a shell: "Trasownik ... --output - | head -c 0".
+    const auto args = Args(grid, grid, "-");
+    std::vector<std::string> texts{TRASOWNIK_PATH};
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const ChildResult result = RunChild([&] {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return 120;
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[1]);
+        signal(SIGPIPE, SIG_DFL);
+        execv(TRASOWNIK_PATH, argv.data());
+        return ExecFailedExitCode;
+    });
+    EXPECT_TRUE(result.Exited(1)) << result.Describe();
+    EXPECT_EQ(result.err, "Trasownik: Stream write error.\n");
+}
+
+TEST_F(CommandLine, NamesUpToTheSystemsLimitAreWritten)
+{
+    std::string polish;
+    for (int i = 0; i < 125; ++i)
+        polish += "ż";
+    for (const std::string& name : {std::string(243, 'a'), std::string(251, 'b') + ".dyr", polish + ".dyr"}) {
+        SCOPED_TRACE(testing::Message() << name.size() << " bytes");
+        for (int round = 0; round < 2; ++round) {  // created, then replaced
+            const ChildResult result = Run("C.UTF-8", Args(grid, grid, folder / name));
+            EXPECT_TRUE(result.Exited(0)) << result.Describe();
+            EXPECT_EQ(ReadFile(folder / name).size(), 10207u);
+        }
+    }
+    EXPECT_EQ(folder.Entries().size(), 3u);
+}
+
+TEST_F(CommandLine, WindowWithoutADisplayIsAPlainError)
+{
+    const struct {
+        const char* display;  // nullptr: not set at all
+        bool noProgramName;   // started with argc 0
+        const char* message;
+    } cases[] = {
+        {":777", false, "Trasownik: cannot open display \":777\".\n"},
+        {"", false, "Trasownik: cannot open display: DISPLAY is not set.\n"},
+        {nullptr, false, "Trasownik: cannot open display: DISPLAY is not set.\n"},
+        {":777", true, "Trasownik: cannot open display \":777\".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DISPLAY " << (c.display ? c.display : "unset")
+                                        << (c.noProgramName ? ", no program name" : ""));
+        ChildOptions options = Options("C.UTF-8");
+        if (c.display)
+            options.environment.push_back(std::string("DISPLAY=") + c.display);
+        options.noProgramName = c.noProgramName;
+        options.workingFolder = folder.Path();
+        const ChildResult result = RunProgram(TRASOWNIK_PATH, {}, options);
+        EXPECT_TRUE(result.Exited(1)) << result.Describe();
+        EXPECT_EQ(result.err, c.message);
+    }
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

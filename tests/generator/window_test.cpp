@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -238,7 +239,7 @@ class SavingWindow : public GeneratorWindow {
 protected:
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerSaveDialog("plik \"dyrektyw\" (*.dyr)", typed, offered);
+        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "plik \"dyrektyw\" (*.dyr)", typed, offered);
     }
 
     TempFolder folder;
@@ -253,7 +254,7 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
 
     AnswerSaveDialog(QString::fromStdString(folder / "schemat"));
     ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "schemat.dyr"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "schemat.dyr") && !form->Saving.Running(); }));
     EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
               DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
 
@@ -263,10 +264,64 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
     QString offered;
     AnswerSaveDialog(QString::fromStdString(folder / "schemat.dyr"), &offered);
     ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(folder / "schemat.dyr").size() < 10000; }));
+    const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && ReadFile(folder / "schemat.dyr") == expected; }));
     EXPECT_EQ(offered, QString::fromStdString(folder / "schemat.dyr"));
-    EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
-              DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
+}
+
+TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
+{
+    // About 500 KB of text: more than a pipe holds.
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
+    ASSERT_GT(expected.size(), 400000u);
+
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    AnswerSaveDialog(QString::fromStdString(pipe));
+    ChooseSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Waiting() > 0; })) << "nothing was written";
+    EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return form->Saving.ProgressBox() && form->Saving.ProgressBox()->isVisible();
+    }));
+    EXPECT_FALSE(form->Zapisz1->isEnabled());
+
+    // "Generuj" goes ahead meanwhile, and the preview shows its scan; the file gets the scans as
+    // they were when the save began.
+    Type(form->Edit2, "3");
+    Click(form->Button1);
+    EXPECT_EQ(form->SensorScan.size(), 30u);
+    WaitFrames(2);
+    EXPECT_TRUE(form->Saving.Running());
+    const std::string text = reader.ReadAll();
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running(); }));
+    EXPECT_FALSE(form->Saving.ProgressBox()->isVisible());
+    EXPECT_TRUE(form->Zapisz1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(SavingWindow, LongestNameIsSaved)
+{
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    // 125 Polish letters and the extension the dialog adds: 254 bytes.
+    const QString name = QString(125, QChar(0x17C));
+    AnswerSaveDialog(QString::fromStdString(folder.Path().string()) + "/" + name);
+    ChooseSave();
+    const fs::path file = folder / (name + ".dyr").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && fs::exists(file); }));
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text.toStdString();
+    EXPECT_EQ(ReadFile(file), DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
 }
 
 TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
@@ -419,16 +474,7 @@ protected:
     // Answers the open dialog by naming a file and pressing Enter; remembers the name offered.
     void AnswerOpenDialog(const QString& path, QString* offered = nullptr)
     {
-        boxes.AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"plik \"dyrektyw\" (*.dyr)"});
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            if (offered)
-                *offered = dialog->selectedFiles().value(0);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        boxes.AnswerFileDialog(QFileDialog::AcceptOpen, "plik \"dyrektyw\" (*.dyr)", path, offered);
     }
 
     // A scheme made elsewhere: the light scan of a grid, the sensor scan of another one edited

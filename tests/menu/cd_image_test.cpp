@@ -1,10 +1,10 @@
 // The CD image as xorriso reads it back: the tree, the names, the run bits and the volume id.
 
 #include "child.h"
-#include "files.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,10 +21,12 @@ std::map<std::string, std::string> ListImage()
     std::istringstream lines(result.out);
     std::string line;
     while (std::getline(lines, line)) {
+        // "MODE ... 'PATH'", for a link followed by " -> 'TARGET'".
         const size_t quote = line.find('\'');
-        if (quote == std::string::npos || line.size() < quote + 2)
+        const size_t end = quote == std::string::npos ? quote : line.find('\'', quote + 1);
+        if (end == std::string::npos)
             continue;
-        entries[line.substr(quote + 1, line.size() - quote - 2)] = line.substr(0, 10);
+        entries[line.substr(quote + 1, end - quote - 1)] = line.substr(0, 10);
     }
     return entries;
 }
@@ -36,22 +38,70 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     const char* const folder = "dr-xr-xr-x";
     const std::map<std::string, std::string> expected = {
         {"/", folder},
+        {"/autorun.sh", program},
         {"/cdmenu", program},
+        {"/qt.conf", page},
+        {"/lib", folder},
         {"/Software", folder},
         {"/Software/main.html", page},
         {"/Software/styl.css", page},
         {"/Software/Zoraridaradav", folder},
         {"/Software/Zoraridaradav/Zoraridaradav", program},
+        {"/Software/Zoraridaradav/qt.conf", page},
         {"/Software/Zoraridaradav/main.html", page},
         {"/Software/Zoraridaradav/model.png", page},
         {"/Software/Trasownik", folder},
         {"/Software/Trasownik/Trasownik", program},
+        {"/Software/Trasownik/qt.conf", page},
         {"/Software/Trasownik/main.html", page},
         {"/Software/Trasownik/trasownik.png", page},
         {"/Software/Wynikator", folder},  // the results viewer's page only: it is not on this CD
         {"/Software/Wynikator/main.html", page},
     };
-    EXPECT_EQ(ListImage(), expected);
+    std::map<std::string, std::string> outsideLib = ListImage();
+    std::erase_if(outsideLib, [](const auto& entry) { return entry.first.rfind("/lib/", 0) == 0; });
+    EXPECT_EQ(outsideLib, expected);
+}
+
+// What the programs load from lib/: libraries runnable by all, Qt's plugins, the engine's helper
+// process with its qt.conf, its resources without the developer tools, and only the Polish and
+// English texts. The "locales" beside the helper is a link, so the helper writes nothing there.
+TEST(CdImage, CarriesTheProgramsLibrariesPluginsAndTheBrowserEnginesFiles)
+{
+    const std::map<std::string, std::string> entries = ListImage();
+    const char* const required[] = {
+        "/lib/libQt6Core.so.6",
+        "/lib/libQt6WebEngineCore.so.6",
+        "/lib/libGLU.so.1",
+        "/lib/libicuuc.so.72",
+        "/lib/qt6/plugins/platforms/libqxcb.so",
+        "/lib/qt6/plugins/xcbglintegrations/libqxcb-glx-integration.so",
+        "/lib/qt6/plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so",
+        "/lib/qt6/libexec/QtWebEngineProcess",
+        "/lib/qt6/libexec/qt.conf",
+        "/lib/qt6/resources/qtwebengine_resources.pak",
+        "/lib/qt6/translations/qtbase_pl.qm",
+        "/lib/qt6/translations/qtwebengine_locales/pl.pak",
+        "/lib/qt6/translations/qtwebengine_locales/en-US.pak",
+    };
+    for (const char* path : required)
+        EXPECT_TRUE(entries.count(path)) << path;
+    ASSERT_TRUE(entries.count("/lib/qt6/libexec/locales"));
+    EXPECT_EQ(entries.at("/lib/qt6/libexec/locales")[0], 'l');
+
+    for (const auto& [path, mode] : entries) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        EXPECT_EQ(name.find("devtools"), std::string::npos) << path;
+        if (path.find(".so") != std::string::npos || name == "QtWebEngineProcess") {
+            EXPECT_EQ(mode, "-r-xr-xr-x") << path;
+        }
+        if (path.rfind("/lib/qt6/translations/", 0) == 0 && mode[0] == '-') {
+            const bool polishOrEnglish = name.find("_pl.") != std::string::npos ||
+                                         name.find("_en.") != std::string::npos || name == "pl.pak" ||
+                                         name.rfind("en-", 0) == 0;
+            EXPECT_TRUE(polishOrEnglish) << path;
+        }
+    }
 }
 
 TEST(CdImage, VolumeIdIsLumidorAndJolietNamesAreThere)
@@ -62,7 +112,8 @@ TEST(CdImage, VolumeIdIsLumidorAndJolietNamesAreThere)
 
     // The volume descriptors from sector 16 on: the Joliet one is a supplementary descriptor
     // (type 2) whose escape sequence names UCS-2 ("%/@", "%/C" or "%/E").
-    const std::string image = testsupport::ReadFile(CD_IMAGE);
+    std::string image(64 * 2048, '\0');
+    std::ifstream(CD_IMAGE, std::ios::binary).read(image.data(), static_cast<std::streamsize>(image.size()));
     bool joliet = false;
     for (size_t at = 16 * 2048; at + 2048 <= image.size() && image[at] != '\xff'; at += 2048) {
         ASSERT_EQ(image.compare(at + 1, 5, "CD001"), 0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +20,29 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
+
+// Whether a text is UTF-8 made of whole characters.
+bool WholeCharacters(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
 
 class SaveToFileTest : public testing::Test {
 protected:
@@ -423,6 +441,116 @@ TEST_F(SaveToFileTest, LoopOfLinksCannotBeCreated)
     }
     EXPECT_EQ(fs::read_symlink(folder / "a.dyr"), "b.dyr");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"a.dyr", "b.dyr", "nowhere.dyr", "self.dyr"}));
+}
+
+TEST_F(SaveToFileTest, EveryNameTheSystemTakesCanBeSaved)
+{
+    // Names up to the 255-byte limit, with letters of two and three bytes where the hidden
+    // temporary name has to be cut.
+    auto repeated = [](const char* letter, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += letter;
+        return text;
+    };
+    const std::string names[] = {
+        std::string(243, 'a'),
+        std::string(251, 'b') + ".dyr",
+        repeated("ł", 125) + ".bmp",               // 254 bytes
+        repeated("\xe2\x82\xac", 85),                // "€", 255 bytes
+        repeated("\xf0\x9d\x84\x9e", 63) + "abc",     // a four-byte letter, 255 bytes
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::Message() << name.size() << " bytes: " << name.substr(0, 12) << "...");
+        ASSERT_LE(name.size(), 255u);
+        const fs::path file = folder / name;
+        for (const char* text : {"first", "second"}) {  // created, then replaced
+            std::vector<std::string> during;
+            platform::SaveToFile(file, [&](const platform::TWriteFunction& write) {
+                during = Entries();
+                write(text);
+            });
+            EXPECT_EQ(ReadFile(file), text);
+            for (const std::string& entry : during) {
+                if (entry == name)
+                    continue;
+                // The temporary name: within the limit, and cut between whole characters.
+                EXPECT_LE(entry.size(), 255u);
+                EXPECT_TRUE(WholeCharacters(entry)) << "not cut at a character's boundary";
+            }
+            EXPECT_EQ(during.size(), std::string(text) == "first" ? 1u : 2u);
+        }
+        EXPECT_EQ(Entries(), std::vector<std::string>{name});
+        fs::remove(file);
+    }
+}
+
+TEST_F(SaveToFileTest, CancelledSaveKeepsTheOldFile)
+{
+    WriteFile(folder / "a.dyr", "old text");
+    WriteFile(folder / "linked.dyr", "old linked");
+    fs::create_hard_link(folder / "linked.dyr", folder / "other.dyr");
+    const auto before = Entries();
+
+    // Cancelled before it starts, and half-way through the content, for a file replaced
+    // through a temporary file and for one written in place.
+    for (const char* name : {"a.dyr", "linked.dyr", "new.dyr"}) {
+        for (int piecesBeforeCancel : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << name << ", cancelled after " << piecesBeforeCancel << " pieces");
+            const std::string old = ReadFile(folder / name);
+            platform::TSaveCancel cancel;
+            if (piecesBeforeCancel == 0)
+                cancel.Cancel();
+            int pieces = 0;
+            EXPECT_THROW(platform::SaveToFile(folder / name,
+                                              [&](const platform::TWriteFunction& write) {
+                                                  for (int i = 0; i < 8; ++i) {
+                                                      if (++pieces == piecesBeforeCancel)
+                                                          cancel.Cancel();
+                                                      write(std::string(1 << 20, 'n'));
+                                                  }
+                                              },
+                                              platform::TPipeWait::WaitForReader, &cancel),
+                         platform::ESaveCancelled);
+            EXPECT_EQ(ReadFile(folder / name), old);
+            EXPECT_EQ(Entries(), before);
+        }
+    }
+    EXPECT_EQ(ReadFile(folder / "other.dyr"), "old linked");
+}
+
+TEST_F(SaveToFileTest, CancelWakesAWriterStuckOnAPipe)
+{
+    // A reader opened the pipe but takes nothing: the writer fills the pipe and waits for room.
+    const fs::path pipe = folder / "pipe.bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    platform::TSaveCancel cancel;
+    auto saving = std::async(std::launch::async, [&] {
+        try {
+            platform::SaveToFile(pipe, std::string(8 << 20, 'p'), platform::TPipeWait::FailWithoutReader, &cancel);
+            return std::string("saved");
+        } catch (const platform::ESaveCancelled&) {
+            return std::string("cancelled");
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int queued = 0;
+    while (queued < 4096 && std::chrono::steady_clock::now() < until) {
+        ioctl(reader, FIONREAD, &queued);
+        std::this_thread::yield();
+    }
+    ASSERT_GE(queued, 4096) << "the writer wrote nothing";
+    EXPECT_EQ(saving.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "the pipe took everything";
+    cancel.Cancel();
+    ASSERT_EQ(saving.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the writer stays stuck";
+    EXPECT_EQ(saving.get(), "cancelled");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 }  // namespace

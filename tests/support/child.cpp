@@ -173,8 +173,11 @@ ChildProcess StartProgram(const std::string& program, const std::vector<std::str
                           const ChildOptions& options)
 {
     // Built before the fork: the child only calls exec.
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> argStrings;
+    if (!options.noProgramName) {
+        argStrings.push_back(program);
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+    }
     auto pointers = [](std::vector<std::string>& strings) {
         std::vector<char*> list;
         for (std::string& s : strings)

@@ -38,6 +38,8 @@ struct ChildOptions {
     std::string outputFile;
     // The child's working folder; empty keeps the test's.
     std::string workingFolder;
+    // A program is started with no arguments at all, not even its own name (argc 0).
+    bool noProgramName = false;
     // The child is killed (SIGKILL) when still running after this long.
     std::chrono::milliseconds timeout{60000};
 };

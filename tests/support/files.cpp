@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,6 +89,66 @@ std::string ReadPipe(const fs::path& pipe, size_t size, int timeoutMs)
     }
     ::close(fd);
     return text;
+}
+
+StalledReader::StalledReader(const fs::path& pipe, int rescueAfterMs)
+    : m_fd(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+{
+    m_thread = std::thread([this, rescueAfterMs] { Run(rescueAfterMs); });
+}
+
+StalledReader::~StalledReader()
+{
+    m_stop = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_go = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int StalledReader::Waiting() const
+{
+    int waiting = 0;
+    return m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+std::string StalledReader::ReadAll()
+{
+    std::unique_lock lock(m_mutex);
+    m_go = true;
+    m_wake.notify_all();
+    m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; });
+    return m_text;
+}
+
+void StalledReader::Run(int rescueAfterMs)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake.wait_for(lock, std::chrono::milliseconds(rescueAfterMs), [this] { return m_go; }))
+            m_rescued = true;
+    }
+    std::string text;
+    while (m_fd >= 0 && !m_stop) {
+        char buffer[65536];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, size_t(n));
+        } else if (n == 0) {
+            break;  // the writer closed the pipe
+        } else {
+            pollfd readable{m_fd, POLLIN, 0};
+            ::poll(&readable, 1, 100);
+        }
+    }
+    const std::lock_guard lock(m_mutex);
+    m_text = std::move(text);
+    m_done = true;
+    m_wake.notify_all();
 }
 
 }  // namespace testsupport

@@ -9,8 +9,12 @@
 //   const std::string text = ReadPipe(folder / "fifo", 10207);
 //   InFolder in(folder);               // the process works in `folder` until `in` is gone
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -54,5 +58,38 @@ void WriteFile(const std::filesystem::path& path, std::string_view content);
 // Reads a named pipe until `size` bytes came or `timeoutMs` passed; does not wait for a writer to
 // open it, so a writer that never comes costs the timeout, not a hang.
 std::string ReadPipe(const std::filesystem::path& pipe, size_t size, int timeoutMs = 10000);
+
+// A reader of a named pipe that opens it at once and then takes nothing, as a program that hangs
+// would, until ReadAll is called. Should a writer wait for it with no way out, it starts reading
+// by itself after `rescueAfterMs`, so that the test ends with a failure instead of hanging, and
+// Rescued() tells.
+//
+//   StalledReader reader(folder / "pipe");
+//   ... a save to the pipe, which fills it and then waits ...
+//   ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Waiting() > 0; }));
+class StalledReader {
+public:
+    explicit StalledReader(const std::filesystem::path& pipe, int rescueAfterMs = 20000);
+    ~StalledReader();
+    StalledReader(const StalledReader&) = delete;
+    StalledReader& operator=(const StalledReader&) = delete;
+
+    // Bytes written into the pipe and not yet read.
+    int Waiting() const;
+    // Reads until the writer closes the pipe (at most 30 s); everything that came.
+    std::string ReadAll();
+    bool Rescued() const { return m_rescued; }
+
+private:
+    void Run(int rescueAfterMs);
+
+    int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_go = false, m_done = false;
+    std::atomic<bool> m_rescued{false}, m_stop{false};
+    std::string m_text;
+    std::thread m_thread;
+};
 
 }  // namespace testsupport

@@ -29,9 +29,11 @@ bool ModalWatcher::WaitForBoxes(size_t count, int timeoutMs)
     return QTest::qWaitFor([&] { return seen.size() >= count; }, timeoutMs);
 }
 
-void ModalWatcher::AnswerSaveDialog(const QString& filter, const QString& typed, QString* offered)
+void ModalWatcher::AnswerFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& typed,
+                                    QString* offered)
 {
     AnswerNext<QFileDialog>([=](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->acceptMode(), mode);
         EXPECT_EQ(dialog->nameFilters(), QStringList{filter});
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);

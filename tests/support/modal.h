@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -59,10 +60,12 @@ public:
                              }});
     }
 
-    // Answers the next save dialog: checks that it offers `filter` ("Win32 Bitmap (*.bmp)"),
-    // remembers the name it offered, then sets `typed` as the name and presses Enter (set
-    // rather than typed: a completion list popping up would take the Enter).
-    void AnswerSaveDialog(const QString& filter, const QString& typed, QString* offered = nullptr);
+    // Answers the next file dialog: checks that it saves (or opens) and offers `filter`
+    // ("Win32 Bitmap (*.bmp)"), remembers the name it offered, then sets `typed` as the name
+    // and presses Enter (set rather than typed: a completion list popping up would take the
+    // Enter).
+    void AnswerFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& typed,
+                          QString* offered = nullptr);
 
     // Message boxes on the screen right now.
     static int VisibleBoxes();

@@ -2,6 +2,9 @@
 
 #include "viewer/commandline.h"
 
+#include "child.h"
+#include "files.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +71,42 @@ TEST(ViewerCommandLine, WrongCommandLinesAreRefused)
             shown += a + " ";
         EXPECT_THROW(ReadCommandLine(args), EUsageError) << shown;
     }
+}
+
+// The program without a display it can reach: one line saying so, status 1, no file.
+TEST(ViewerStart, WithoutADisplayIsAPlainError)
+{
+    using testsupport::ChildOptions;
+    using testsupport::ChildResult;
+    const testsupport::TempFolder folder;
+    const struct {
+        const char* display;  // nullptr: not set at all
+        Args args;
+        bool noProgramName;  // started with argc 0: the window
+        const char* message;
+    } cases[] = {
+        {":777", {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display \":777\".\n"},
+        {"", {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
+        {nullptr, {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
+        {":777", {}, false, "Zoraridaradav: cannot open display \":777\".\n"},
+        {":777\x1b[2J", {}, false, "Zoraridaradav: cannot open display \":777\\x1b[2J\".\n"},
+        {":777", {}, true, "Zoraridaradav: cannot open display \":777\".\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DISPLAY " << (c.display ? c.display : "unset") << ", "
+                                        << c.args.size() << " arguments" << (c.noProgramName ? ", argc 0" : ""));
+        ChildOptions options;
+        options.environment = {"PATH=/usr/bin:/bin", "HOME=" + folder.Path().string()};
+        if (c.display)
+            options.environment.push_back(std::string("DISPLAY=") + c.display);
+        options.noProgramName = c.noProgramName;
+        options.workingFolder = folder.Path();
+        const ChildResult result = testsupport::RunProgram(ZORARIDARADAV_PATH, c.args, options);
+        EXPECT_TRUE(result.Exited(1)) << result.Describe();
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -161,16 +162,23 @@ protected:
 
     void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
     {
-        boxes.AnswerSaveDialog("Win32 Bitmap (*.bmp)", typed, offered);
+        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "Win32 Bitmap (*.bmp)", typed, offered);
     }
 
-    // Saves the picture through the menu and returns the file's bytes.
+    // Saves the picture through the menu, waits until the save has ended and returns the file's
+    // bytes.
     std::string SavePicture(const fs::path& typed, const fs::path& written, QString* offered = nullptr)
     {
         AnswerSaveDialog(QString::fromStdString(typed), offered);
         ChooseSavePicture();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(written); })) << written;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(written) && !form->Saving.Running(); })) << written;
         return ReadFile(written);
+    }
+
+    // Whether the box that shows a running save is on the screen.
+    bool ProgressShown() const
+    {
+        return form->Saving.ProgressBox() && form->Saving.ProgressBox()->isVisible();
     }
 
     ModalWatcher boxes;
@@ -500,6 +508,20 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 
 class ViewerExport : public ViewerWindow {
 protected:
+    // "Zapisz obraz" into a named pipe whose reader takes nothing: returns the reader once the
+    // picture has filled the pipe and its writer waits for room.
+    std::unique_ptr<StalledReader> StallASave()
+    {
+        const fs::path pipe = folder / "pipe.bmp";
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        auto reader = std::make_unique<StalledReader>(pipe);
+        AnswerSaveDialog(QString::fromStdString(pipe));
+        ChooseSavePicture();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reader->Waiting() > 0; })) << "nothing was written";
+        EXPECT_FALSE(reader->Rescued()) << "the window stood still while the reader took nothing";
+        return reader;
+    }
+
     TempFolder folder;
 };
 
@@ -708,6 +730,58 @@ TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
+{
+    const std::unique_ptr<StalledReader> reader = StallASave();
+    ASSERT_TRUE(form->Saving.Running());
+
+    // The window goes on drawing and answering: a drag turns the view.
+    WaitFrames(3);
+    const double angle = form->AngleZ;
+    QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(PanelWindow(), QPoint(240, 200));
+    QTest::mouseRelease(PanelWindow(), Qt::LeftButton, {}, QPoint(240, 200));
+    EXPECT_NE(form->AngleZ, angle);
+    WaitFrames(2);
+
+    // After a moment a box shows the save with "Anuluj", the cursor is busy, and a second save
+    // has to wait until this one ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProgressShown(); }));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_FALSE(form->Zapiszobraz1->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // "Anuluj" stops it: no message, nothing left behind, the window as before.
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : form->Saving.ProgressBox()->findChildren<QPushButton*>())
+        if (button->text() == "Anuluj")
+            cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running(); })) << "the save goes on";
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->Zapiszobraz1->isEnabled());
+    EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
+    WaitFrames(2);
+}
+
+TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
+{
+    const std::unique_ptr<StalledReader> reader = StallASave();
+    ASSERT_TRUE(form->Saving.Running());
+    // Closing ends the window at once: the save is cancelled and its thread ended.
+    form->close();
+    form.reset();
+    EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
+    EXPECT_FALSE(reader->Rescued());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
+}
+
 TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
 {
     form->resize(form->width() - 61, form->height() - 33);
@@ -816,6 +890,22 @@ TEST_F(ViewerProgram, SnapshotSizesAndRanges)
     ASSERT_TRUE(limited.Exited(0)) << limited.Describe();
     ASSERT_TRUE(edge.Exited(0)) << edge.Describe();
     EXPECT_TRUE(ReadFile(folder / "limited.bmp") == ReadFile(folder / "edge.bmp"));
+}
+
+TEST_F(ViewerProgram, NamesUpToTheSystemsLimitAreWritten)
+{
+    std::string polish;
+    for (int i = 0; i < 125; ++i)
+        polish += "ś";
+    for (const std::string& name : {std::string(251, 'b') + ".bmp", polish + ".bmp"}) {
+        SCOPED_TRACE(testing::Message() << name.size() << " bytes");
+        for (const char* size : {"5x3", "7x2"}) {  // created, then replaced
+            const ChildResult result = Run({"--snapshot", folder / name, "--size", size});
+            EXPECT_TRUE(result.Exited(0)) << result.Describe();
+        }
+        EXPECT_EQ(ReadFile(folder / name).size(), bitmapfile::FileBytes(7, 2));
+    }
+    EXPECT_EQ(folder.Entries().size(), 2u);
 }
 
 TEST_F(ViewerProgram, ReadOnlyFolderKeepsTheOldFile)

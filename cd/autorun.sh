@@ -1,0 +1,66 @@
+#!/bin/sh
+# Lumidor's presentation disc. The desktop offers to run this file when the disc is inserted
+# (autostart of removable media); it starts the menu, cdmenu, from the disc's root. Where this
+# computer cannot run the disc, it says why: in a dialog where one can be shown, else on the
+# terminal.
+
+# The newest version of the C library that the programs and libraries on the disc ask for.
+needed_glibc=2.36
+
+cd "$(dirname "$0")" || exit 1
+
+say() {
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        if command -v zenity >/dev/null 2>&1; then
+            zenity --error --title="Lumidor" --no-wrap --text="$1" 2>/dev/null && return
+        elif command -v kdialog >/dev/null 2>&1; then
+            kdialog --title "Lumidor" --error "$1" 2>/dev/null && return
+        elif [ -n "${DISPLAY:-}" ] && command -v xmessage >/dev/null 2>&1; then
+            # xmessage draws Latin-1 only: Polish letters become their plain ones.
+            xmessage -center -title "Lumidor" "$(printf '%s' "$1" | iconv -f UTF-8 -t ASCII//TRANSLIT 2>/dev/null || printf '%s' "$1")" \
+                2>/dev/null && return
+        fi
+    fi
+    printf '%s\n' "$1" >&2
+}
+
+machine=$(uname -m)
+if [ "$machine" != x86_64 ]; then
+    say "Programy z tej płyty działają na komputerach z 64-bitowym procesorem x86 (x86-64), a ten komputer to \"$machine\".
+The programs on this disc run on 64-bit x86 (x86-64) computers; this computer is \"$machine\"."
+    exit 1
+fi
+
+glibc=$(getconf GNU_LIBC_VERSION 2>/dev/null | sed -n 's/^glibc //p')
+if [ -z "$glibc" ] || [ "$(printf '%s\n%s\n' "$needed_glibc" "$glibc" | sort -V | head -n 1)" != "$needed_glibc" ]; then
+    say "Programy z tej płyty potrzebują biblioteki GNU C (glibc) w wersji $needed_glibc lub nowszej, a ten system ma ${glibc:-inną bibliotekę C}.
+The programs on this disc need the GNU C library (glibc) $needed_glibc or newer; this system has ${glibc:-another C library}."
+    exit 1
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+    say "Programy z tej płyty potrzebują pulpitu X11 (lub XWayland w sesji Wayland), a tu żaden nie działa.
+The programs on this disc need an X11 desktop (or XWayland in a Wayland session); none is running here."
+    exit 1
+fi
+
+missing=$(/lib64/ld-linux-x86-64.so.2 --list ./cdmenu 2>&1 | grep 'not found' | sed 's/^[[:space:]]*//')
+if [ -n "$missing" ]; then
+    say "Na tym komputerze brakuje tego, czego potrzebują programy z płyty:
+This computer lacks what the disc's programs need:
+$missing"
+    exit 1
+fi
+
+# The disc carries Qt's X11 display plugin only: a Wayland session serves it through XWayland.
+export QT_QPA_PLATFORM=xcb
+errors=$(mktemp 2>/dev/null || echo /dev/null)
+./cdmenu 2>"$errors"
+status=$?
+if [ "$status" -ne 0 ]; then
+    say "Menu płyty zakończyło się błędem ($status):
+The disc's menu ended with an error ($status):
+$(tail -n 5 "$errors")"
+fi
+[ "$errors" = /dev/null ] || rm -f "$errors"
+exit "$status"

@@ -1,0 +1,433 @@
+// The disc as a visitor's computer sees it: the image unpacked, mounted read-only at
+// /media/LUMIDOR in a private mount namespace where Qt, its browser engine, ICU, GLU and every
+// library the disc carries are hidden from the system (visitor.sh), and the programs run there
+// as the unprivileged user, the engine's sandbox on. Needs root (to make the namespace) and a
+// display; elsewhere the tests are skipped.
+
+#include "child.h"
+#include "files.h"
+
+#include <gtest/gtest.h>
+
+// After the test framework: Xlib's macros (None, Bool, Status) would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testsupport::ChildOptions;
+using testsupport::ChildResult;
+using testsupport::RunProgram;
+using testsupport::StartProgram;
+using testsupport::TempFolder;
+
+namespace {
+
+constexpr const char* DiscMount = "/media/LUMIDOR";
+constexpr auto StartTimeout = std::chrono::seconds(90);
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The image unpacked into a temporary folder, as the disc's files.
+class Disc : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a private mount namespace needs root";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        const ChildResult unpacked =
+            RunProgram(XORRISO, {"-osirrox", "on", "-indev", CD_IMAGE, "-extract", "/", (Temp / "disc").string()});
+        ASSERT_TRUE(unpacked.Exited(0)) << unpacked.Describe();
+    }
+
+    // The command's arguments run as the visitor in the disc's root.
+    std::vector<std::string> OnDisc(const std::vector<std::string>& command) const
+    {
+        std::vector<std::string> args = {"-m", "--propagation", "private", VISITOR_SCRIPT, (Temp / "disc").string()};
+        args.insert(args.end(), command.begin(), command.end());
+        return args;
+    }
+
+    ChildResult RunOnDisc(const std::vector<std::string>& command) const
+    {
+        ChildOptions options;
+        options.timeout = StartTimeout;
+        return RunProgram(UNSHARE, OnDisc(command), options);
+    }
+
+    TempFolder Temp;
+};
+
+// Library names (as the loader asks for them) the host provides, from the disc's reviewed list.
+bool HostProvides(const std::string& soname)
+{
+    std::ifstream list(HOST_LIST);
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (soname == line + ".so" || soname.rfind(line + ".so.", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
+{
+    // Each ELF file on the disc through the loader, with LD_LIBRARY_PATH naming a folder of empty
+    // files under the disc's library names: the disc's own run paths must come first.
+    const ChildResult listed = RunOnDisc({"bash", "-c", R"sh(
+        mkdir "$HOME/trap"
+        for library in lib/*.so*; do : > "$HOME/trap/${library##*/}"; done
+        export LD_LIBRARY_PATH=$HOME/trap
+        find . -type f | sort | while read -r file; do
+            [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
+            echo "== $file"
+            ldd "$file" 2>&1
+        done)sh"});
+    ASSERT_TRUE(listed.Exited(0)) << listed.Describe();
+
+    const std::regex resolved(R"(^\s+(\S+) => (.*) \(0x[0-9a-f]+\)$)");
+    std::istringstream lines(listed.out);
+    std::string line, file;
+    std::set<std::string> files;
+    while (std::getline(lines, line)) {
+        if (line.rfind("== ", 0) == 0) {
+            file = line.substr(3);
+            files.insert(file);
+            continue;
+        }
+        std::smatch match;
+        if (line.find("linux-vdso") != std::string::npos || line.find("ld-linux-x86-64.so.2 (") != std::string::npos)
+            continue;
+        if (line.find("statically linked") != std::string::npos)  // needs no library at all
+            continue;
+        if (!std::regex_match(line, match, resolved)) {
+            ADD_FAILURE() << file << ": " << line;
+            continue;
+        }
+        const std::string name = match[1], path = fs::path(match[2].str()).lexically_normal();
+        if (path.rfind(std::string(DiscMount) + "/lib/", 0) != 0) {
+            EXPECT_TRUE(HostProvides(name)) << file << " loads " << path << ", neither on the disc nor the host's";
+        }
+    }
+    EXPECT_TRUE(files.count("./cdmenu") && files.count("./Software/Trasownik/Trasownik") &&
+                files.count("./Software/Zoraridaradav/Zoraridaradav") &&
+                files.count("./lib/qt6/libexec/QtWebEngineProcess") &&
+                files.count("./lib/qt6/plugins/platforms/libqxcb.so") && files.count("./lib/libQt6Core.so.6"))
+        << listed.out;
+}
+
+TEST_F(Disc, ZoraridaradavDrawsTheApparatusAsTheSystemInstallDoes)
+{
+    TempFolder out;
+    ASSERT_EQ(chmod(out.Path().c_str(), 0777), 0);
+    const ChildResult drawn = RunOnDisc({"Software/Zoraridaradav/Zoraridaradav", "--snapshot", (out / "disc.bmp").string()});
+    ASSERT_TRUE(drawn.Exited(0)) << drawn.Describe();
+    const ChildResult reference = RunProgram(VIEWER, {"--snapshot", (out / "system.bmp").string()});
+    ASSERT_TRUE(reference.Exited(0)) << reference.Describe();
+
+    const std::string picture = testsupport::ReadFile(out / "disc.bmp");
+    ASSERT_GT(picture.size(), 54u);
+    EXPECT_NE(picture.find_first_not_of(picture[60], 54), std::string::npos) << "a picture of one colour";
+    EXPECT_TRUE(picture == testsupport::ReadFile(out / "system.bmp"));
+}
+
+// The screen through Xlib: windows by title, pixels, and the mouse through the XTEST extension.
+class Screen {
+public:
+    Screen() : m_display(XOpenDisplay(nullptr))
+    {
+        // Windows of other programs come and go while they are looked at: no error ends the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Screen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Open() const { return m_display != nullptr; }
+
+    // A mapped top-level window with this title (_NET_WM_NAME) of one of the processes
+    // (_NET_WM_PID), and its place on the screen; 0 when there is none.
+    Window FindWindow(const std::string& title, const std::vector<pid_t>& pids, XRectangle& place) const
+    {
+        const Window root = DefaultRootWindow(m_display);
+        Window rootReturn, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, root, &rootReturn, &parent, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            if (Title(children[i]) != title || std::find(pids.begin(), pids.end(), Pid(children[i])) == pids.end())
+                continue;
+            place = {static_cast<short>(attributes.x), static_cast<short>(attributes.y),
+                     static_cast<unsigned short>(attributes.width), static_cast<unsigned short>(attributes.height)};
+            found = children[i];
+        }
+        XFree(children);
+        return found;
+    }
+
+    // Asks the window to close, as its close button does.
+    void Close(Window window) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XFlush(m_display);
+    }
+
+    // How many pixels of the area have exactly the colour 0xRRGGBB, and how many are dark.
+    void Count(int x, int y, int width, int height, unsigned long colour, int& same, int& dark) const
+    {
+        same = dark = 0;
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                const unsigned long pixel = XGetPixel(image, i, j) & 0xffffff;
+                same += pixel == colour;
+                dark += ((pixel >> 16) & 0xff) < 0x60 && ((pixel >> 8) & 0xff) < 0x60 && (pixel & 0xff) < 0x60;
+            }
+        XDestroyImage(image);
+    }
+
+    void Click(int x, int y) const
+    {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    pid_t Pid(Window window) const
+    {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data) {
+            if (items == 1)
+                pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        return pid;
+    }
+
+    std::string Title(Window window) const
+    {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        std::string title;
+        if (XGetWindowProperty(m_display, window, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) ==
+                Success &&
+            data) {
+            title.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        }
+        return title;
+    }
+
+    Display* m_display;
+};
+
+// Processes of the unprivileged user started from this program file (as the process's own mount
+// namespace names it).
+std::vector<pid_t> ProcessesOf(const std::string& program)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        struct stat info;
+        std::error_code error;
+        if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != 65534)
+            continue;
+        if (fs::read_symlink(entry.path() / "exe", error) == program)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// The start page in the menu's view (233, 0, 440 x 389): its background over most of the view
+// and the heading's rule in its exact colour. A view the engine left empty fails here.
+void ExpectStartPage(const Screen& screen, const XRectangle& window)
+{
+    const int viewX = window.x + 233, viewY = window.y;
+    int background = 0, dark = 0, rule = 0;
+    const bool shown = WaitFor(
+        [&] {
+            screen.Count(viewX, viewY, 440, 389, 0xf4f6f8, background, dark);
+            screen.Count(viewX, viewY, 440, 60, 0x12406e, rule, dark);
+            return background > 440 * 389 / 3 && rule > 300;
+        },
+        StartTimeout);
+    EXPECT_TRUE(shown) << "page background " << background << " pixels, heading rule " << rule;
+}
+
+// Started as the desktop starts a disc, by its autostart file.
+TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.Open());
+    ChildOptions options;
+    options.timeout = std::chrono::minutes(3);
+    testsupport::ChildProcess autorun = StartProgram(UNSHARE, OnDisc({"./autorun.sh"}), options);
+
+    const std::string cdmenu = std::string(DiscMount) + "/cdmenu";
+    XRectangle window{};
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor([&] { return (menu = screen.FindWindow("CD-ROM Content", ProcessesOf(cdmenu), window)) != 0; },
+                        StartTimeout))
+        << "no menu window: " << (kill(autorun.Pid(), SIGKILL), autorun.Wait().Describe());
+
+    ExpectStartPage(screen, window);
+    int background = 0, dark = 0;
+
+    // The browser engine's helper processes run from the disc with their sandbox on.
+    const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
+    EXPECT_FALSE(helpers.empty());
+    for (pid_t helper : helpers) {
+        const std::string command = testsupport::ReadFile("/proc/" + std::to_string(helper) + "/cmdline");
+        EXPECT_EQ(command.find("--no-sandbox"), std::string::npos) << command;
+    }
+
+    // "Schematy pomiarowe" (7, 72), then "URUCHOM >>" (528, 397) once it is armed (dark text).
+    screen.Click(window.x + 7 + 108, window.y + 72 + 28);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            screen.Count(window.x + 528, window.y + 397, 137, 33, 0, background, dark);
+            return dark > 20;
+        },
+        StartTimeout));
+    screen.Click(window.x + 528 + 68, window.y + 397 + 16);
+
+    // The disc's own Trasownik, running as the visitor, shows its window.
+    const std::string trasownik = std::string(DiscMount) + "/Software/Trasownik/Trasownik";
+    std::vector<pid_t> started;
+    ASSERT_TRUE(WaitFor([&] { return !(started = ProcessesOf(trasownik)).empty(); }, StartTimeout));
+    ASSERT_EQ(started.size(), 1u);
+    XRectangle generator{};
+    EXPECT_TRUE(WaitFor([&] { return screen.FindWindow("Generator Przebiegów", started, generator) != 0; },
+                        StartTimeout));
+    const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(started[0]) + "/maps");
+    EXPECT_NE(maps.find(std::string(DiscMount) + "/lib/libQt6Widgets.so.6"), std::string::npos);
+    kill(started[0], SIGTERM);
+
+    // Closing the menu ends the autostart file without a message.
+    screen.Close(menu);
+    const ChildResult ended = autorun.Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+}
+
+// Where user namespaces are not allowed, the engine cannot put its page processes into namespaces
+// of their own; it keeps their system-call filter and still shows the page.
+TEST_F(Disc, MenuShowsItsStartPageWhereUserNamespacesAreNotAllowed)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.Open());
+    ChildOptions options;
+    options.timeout = std::chrono::minutes(3);
+    testsupport::ChildProcess menu = StartProgram(UNSHARE, OnDisc({WITHOUT_USER_NAMESPACES, "./cdmenu"}), options);
+    XRectangle window{};
+    Window shown = 0;
+    ASSERT_TRUE(WaitFor([&] { return (shown = screen.FindWindow("CD-ROM Content", {menu.Pid()}, window)) != 0; },
+                        StartTimeout))
+        << "no menu window: " << (kill(menu.Pid(), SIGKILL), menu.Wait().Describe());
+    ExpectStartPage(screen, window);
+    screen.Close(shown);
+    const ChildResult ended = menu.Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+}
+
+// The autostart file at the disc's root, on a computer that cannot run the disc: it ends with a
+// message in plain words on the terminal (no display here, so no dialog). `uname` and `getconf`
+// are stand-ins that describe the computer.
+TEST(Autostart, SaysWhyTheComputerCannotRunTheDisc)
+{
+    const struct {
+        const char* machine;
+        const char* glibc;  // what getconf GNU_LIBC_VERSION says; empty: another C library
+        const char* display;
+        const char* message;
+    } cases[] = {
+        {"aarch64", "glibc 2.36", ":0", "64-bit x86 (x86-64) computers; this computer is \"aarch64\""},
+        {"x86_64", "glibc 2.31", ":0", "glibc) 2.36 or newer; this system has 2.31."},
+        {"x86_64", "", ":0", "glibc) 2.36 or newer; this system has another C library."},
+        {"x86_64", "glibc 2.36", "", "need an X11 desktop (or XWayland in a Wayland session)"},
+    };
+    for (const auto& c : cases) {
+        TempFolder bin;
+        testsupport::WriteFile(bin / "uname", std::string("#!/bin/sh\necho ") + c.machine + "\n");
+        testsupport::WriteFile(bin / "getconf", std::string("#!/bin/sh\necho '") + c.glibc + "'\n");
+        fs::permissions(bin / "uname", fs::perms::owner_all);
+        fs::permissions(bin / "getconf", fs::perms::owner_all);
+        ChildOptions options;
+        options.environment = {"PATH=" + bin.Path().string() + ":/usr/bin:/bin", std::string("DISPLAY=") + c.display,
+                               "HOME=" + bin.Path().string()};
+        const ChildResult result = RunProgram(std::string(STAGED_CD) + "/autorun.sh", {}, options);
+        EXPECT_TRUE(result.Exited(1)) << c.machine << " " << c.glibc << ": " << result.Describe();
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+// The version the autostart file asks for is the newest one the disc's files need.
+TEST(Autostart, AsksForTheNewestCLibraryTheDiscsFilesNeed)
+{
+    const ChildResult versions = RunProgram("/bin/bash", {"-c", R"sh(
+        cd "$1" && find . -type f | while read -r file; do
+            [ "$(head -c 4 "$file")" = $'\x7fELF' ] && objdump -T "$file"
+        done | grep -o 'GLIBC_2\.[0-9]*' | sort -uV | tail -n 1)sh", "-", STAGED_CD});
+    ASSERT_TRUE(versions.Exited(0)) << versions.Describe();
+    const std::string autorun = testsupport::ReadFile(std::string(STAGED_CD) + "/autorun.sh");
+    EXPECT_NE(versions.out.find("GLIBC_"), std::string::npos);
+    EXPECT_NE(autorun.find("\nneeded_glibc=" + versions.out.substr(6)), std::string::npos) << versions.out;
+}
+
+}  // namespace
