@@ -297,7 +297,7 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     Type(form->Edit2, "3");
     Click(form->Button1);
     EXPECT_EQ(form->SensorScan.size(), 30u);
-    WaitFrames(2);
+    WaitSettled();
     EXPECT_TRUE(form->Saving.Running());
     const std::string text = reader.ReadAll();
     EXPECT_EQ(text.size(), expected.size());

@@ -736,7 +736,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ASSERT_TRUE(form->Saving.Running());
 
     // The window goes on drawing and answering: a drag turns the view.
-    WaitFrames(3);
+    ExpectViewGoesOn();
     const double angle = form->AngleZ;
     QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
     QTest::mouseMove(PanelWindow(), QPoint(240, 200));
@@ -766,7 +766,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
-    WaitFrames(2);
+    ExpectViewGoesOn();
 }
 
 TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
