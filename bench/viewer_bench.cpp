@@ -177,9 +177,9 @@ int main(int argc, char** argv)
         {"drag", [&](int) {
              TSceneInputs in = start;
              in.AngleZ = -45 + 0.3f * (++dragStep % 600);
-             dragFrames.Draw(form, in);
+             dragFrames.Draw(form, in, 672, 594);
          }},
-        {"settled", [&](int) { settledFrames.Draw(form, start); }},
+        {"settled", [&](int) { settledFrames.Draw(form, start, 672, 594); }},
     };
     const int rounds = 5;
     for (int r = 0; r < rounds; ++r)

@@ -22,8 +22,10 @@
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 
+#include "processmeter.h"
 #include "windowprobe.h"
 
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -33,18 +35,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+using processmeter::DisplayServer;
+using processmeter::ProcessorTime;
 using windowprobe::AnswerSaveDialog;
 using windowprobe::Clock;
 using windowprobe::InputProbe;
@@ -54,60 +55,6 @@ double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
-
-// Processor time (user and system) of a process so far, in seconds; -1 when it cannot be read.
-double ProcessorTime(const std::string& pid)
-{
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-// The display server of $DISPLAY: the process whose arguments include the display's name
-// (Xvfb :99 ..., Xorg :0 ...). Empty when none is found.
-std::string DisplayServer()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display)
-        return {};
-    std::string name = display;
-    if (const auto dot = name.find('.', name.find(':')); dot != std::string::npos)
-        name.resize(dot);
-    DIR* proc = opendir("/proc");
-    std::string found;
-    while (dirent* entry = proc ? readdir(proc) : nullptr) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream in("/proc/" + pid + "/cmdline");
-        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::istringstream args(cmdline);
-        std::string program, arg;
-        std::getline(args, program, '\0');
-        if (program.find('X') == std::string::npos)
-            continue;
-        while (std::getline(args, arg, '\0'))
-            if (arg == name)
-                found = pid;
-    }
-    if (proc)
-        closedir(proc);
-    return found;
-}
-
 
 struct Meter {
     TForm1 form;
@@ -169,7 +116,10 @@ int Cpu(int argc, char** argv)
     const double serverBefore = server.empty() ? -1 : ProcessorTime(server);
     const int framesBefore = meter.frames;
     const Clock::time_point start = Clock::now();
-    QTest::qWait(int(seconds * 1000));
+    // A plain event loop: the waiting itself costs nothing.
+    QEventLoop idle;
+    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
+    idle.exec();
     const double wall = Seconds(Clock::now() - start);
     const double selfShare = (ProcessorTime(self) - selfBefore) / wall;
     std::printf("steps %zu  over %.1f s: frames per second %.1f  this process %.1f %% of a core",

@@ -43,26 +43,29 @@ std::array<double, 2> PreviewPixelScale(int Width, int Height)
     return {focal * Height / Width / preview::Distance * Width / 2, focal / preview::Distance * Height / 2};
 }
 
-void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth,
+                           int DrawnHeight)
 {
+    DrawnWidth = DrawnWidth > 0 ? std::min(DrawnWidth, Width) : Width;
+    DrawnHeight = DrawnHeight > 0 ? std::min(DrawnHeight, Height) : Height;
     if (Width <= 0 || Height <= 0) {
         // Nothing of the plot is visible without an area.
         glClear(GL_COLOR_BUFFER_BIT);
         SetPreviewProjection(Width, Height);
-        key = {&Scan, Version, Width, Height};
+        key = {&Scan, Version, Width, Height, DrawnWidth, DrawnHeight};
         phase = TPhase::Done;
         return;
     }
 
-    const Key wanted{&Scan, Version, Width, Height};
+    const Key wanted{&Scan, Version, Width, Height, DrawnWidth, DrawnHeight};
     if (!(wanted == key)) {
         key = wanted;
-        Start(Width, Height);
+        Start(Width, Height, DrawnWidth, DrawnHeight);
     }
     SetPreviewProjection(Width, Height);
     if (!picture.Ready()) {
         // Without a picture of its own the preview is drawn whole on every frame.
-        Start(Width, Height);
+        Start(Width, Height, DrawnWidth, DrawnHeight);
         const auto pieceTime = PieceTime;
         PieceTime = {};
         AddPieces(Scan);
@@ -77,10 +80,10 @@ void TPreviewPicture::Draw(const TLicz& Scan, std::uint64_t Version, int Width, 
     picture.CopyTo(0);
 }
 
-void TPreviewPicture::Start(int Width, int Height)
+void TPreviewPicture::Start(int Width, int Height, int DrawnWidth, int DrawnHeight)
 {
     // Without a picture of its own (no framebuffer objects) the preview draws on the frame.
-    picture.Resize(Width, Height);
+    picture.Resize(DrawnWidth, DrawnHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
     glClear(GL_COLOR_BUFFER_BIT);
@@ -112,8 +115,11 @@ void TPreviewPicture::Start(int Width, int Height)
     toPixelX = scaleX;
     toPixelY = scaleY;
     cellMargin = CellMargin();
-    cellsX = 2 * Width;
-    cellsY = 2 * Height;
+    // The viewport covers the whole panel; the drawn part is its top left.
+    centreX = Width;
+    centreY = Height - 2.0 * (Height - DrawnHeight);
+    cellsX = 2 * DrawnWidth;
+    cellsY = 2 * DrawnHeight;
     pointCells.assign(std::size_t(cellsX) * std::size_t(cellsY), 0);
 }
 
@@ -123,8 +129,8 @@ bool TPreviewPicture::PointAdds(float x, float y)
     // point has covered already adds nothing. Two points in the same half-pixel cell cover the
     // same pixels, however the rasteriser rounds a point's centre, unless one of them lies too
     // close to a cell's edge to tell; points near the picture's border are drawn too.
-    const double cx = (x * toPixelX + cellsX / 4.0) * 2;
-    const double cy = (y * toPixelY + cellsY / 4.0) * 2;
+    const double cx = x * toPixelX * 2 + centreX;
+    const double cy = y * toPixelY * 2 + centreY;
     if (!(cx >= 8 && cx < cellsX - 8 && cy >= 8 && cy < cellsY - 8))
         return true;
     const double fx = cx - std::floor(cx), fy = cy - std::floor(cy);
@@ -201,11 +207,12 @@ void TPreviewPicture::AddPieces(const TLicz& Scan)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height)
+void TPreview::Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth,
+                    int DrawnHeight)
 {
     // The scan's own picture if it has one, else the one shown less recently.
     if (pictures[current].Scan() != &Scan)
         current = 1 - current;
     pictures[current].PieceTime = PieceTime;
-    pictures[current].Draw(Scan, Version, Width, Height);
+    pictures[current].Draw(Scan, Version, Width, Height, DrawnWidth, DrawnHeight);
 }

@@ -38,14 +38,20 @@ public:
     // picture (another scan or version, a new size) grows over several frames, each adding what
     // it can in PieceTime: first the trace, then the points, so that the window answers input
     // while a long scan is drawn. The finished picture is the same however it was divided.
-    void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height);
+    //
+    // DrawnWidth x DrawnHeight (0: the panel's size) is the part of the panel that has pixels,
+    // its top left: the kept picture is that large, and what lies beyond it is not drawn.
+    void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth = 0,
+              int DrawnHeight = 0);
 
     // Whether the last frame drawn shows the whole scan.
     bool Complete() const { return phase == TPhase::Done; }
     // Whether the last frame drawn shows the whole of this scan at this size.
     bool Complete(const TLicz& Scan, std::uint64_t Version, int Width, int Height) const
     {
-        return Complete() && (Width <= 0 || Height <= 0 || key == Key{&Scan, Version, Width, Height});
+        return Complete() && (Width <= 0 || Height <= 0 ||
+                              (key.scan == &Scan && key.version == Version && key.width == Width &&
+                               key.height == Height));
     }
 
     // Steps turned into vertices and drawn with one call; the trace's strip carries its last
@@ -63,7 +69,7 @@ public:
 private:
     enum class TPhase { Trace, Points, Done };
 
-    void Start(int Width, int Height);
+    void Start(int Width, int Height, int DrawnWidth, int DrawnHeight);
     void AddPieces(const TLicz& Scan);
     bool PointAdds(float x, float y);
 
@@ -71,6 +77,7 @@ private:
         const TLicz* scan = nullptr;
         std::uint64_t version = 0;
         int width = 0, height = 0;
+        int drawnWidth = 0, drawnHeight = 0;
         bool operator==(const Key&) const = default;
     };
     Key key;
@@ -82,6 +89,7 @@ private:
     // Where a point lands on the picture: a grid of half pixels, and which of its cells already
     // hold a point.
     double toPixelX = 0, toPixelY = 0;
+    double centreX = 0, centreY = 0;  // the plot's centre, in half pixels of the drawn part
     double cellMargin = 0;
     int cellsX = 0, cellsY = 0;
     std::vector<std::uint8_t> pointCells;
@@ -94,7 +102,8 @@ private:
 class TPreview {
 public:
     // Draws one frame of Scan's picture (see TPreviewPicture::Draw).
-    void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height);
+    void Draw(const TLicz& Scan, std::uint64_t Version, int Width, int Height, int DrawnWidth = 0,
+              int DrawnHeight = 0);
 
     // Whether the last frame drawn shows the whole scan (of this scan, version and size).
     bool Complete() const { return pictures[current].Complete(); }

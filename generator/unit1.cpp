@@ -69,6 +69,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
     // The client area below the menu bar is 404 x 576.
     resize(404, 576 + MainMenu1->sizeHint().height());
     move(193, 111);
+    platform::LimitToScreen(this);
 
     for (QGroupBox* group : {GroupBox4, GroupBox1})
         platform::Anchor(group, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge, DesignedTabPage);
@@ -96,6 +97,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform
 
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
+    // The other tab's scan is shown from the next frame on.
+    connect(PageControl1, &QTabWidget::currentChanged, OGLPanel_safe1, [this] { OGLPanel_safe1->PictureChanged(); });
 
     BusyLater.setSingleShot(true);
     connect(&BusyLater, &QTimer::timeout, this, [this] {
@@ -167,6 +170,7 @@ void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
     if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
         BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
         ++VersionOf(Scan);
+        OGLPanel_safe1->PictureChanged();
         return;
     }
 
@@ -198,6 +202,7 @@ void TForm1::BuildFinished()
         std::rethrow_exception(error);
     target->swap(result);
     ++VersionOf(*target);
+    OGLPanel_safe1->PictureChanged();
 }
 
 void TForm1::FinishBuild()
@@ -286,6 +291,7 @@ void TForm1::PutOpened(const QString& path, TOpened opened)
     SensorScan.swap(opened.scheme.SensorScan);
     ++SunVersion;
     ++SensorVersion;
+    OGLPanel_safe1->PictureChanged();
     const auto show = [](const std::optional<TScanTexts>& grid, const std::array<QLineEdit*, 6>& edits) {
         if (grid)
             for (size_t i = 0; i < edits.size(); ++i)
@@ -340,7 +346,12 @@ void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
 {
     const bool sun = PageControl1->currentIndex() == 0;
     const QSize client = OGLPanel_safe1->ClientPixels();
-    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height());
+    const QSize drawn = OGLPanel_safe1->DrawablePixels();
+    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height(),
+                 drawn.width(), drawn.height());
+    // A complete picture stays as it is until something changes.
+    if (PreviewComplete())
+        OGLPanel_safe1->PictureSettled();
     // Let the window's other handlers run: input, generating, saving.
     QApplication::processEvents();
 }

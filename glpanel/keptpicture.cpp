@@ -27,6 +27,14 @@ bool TKeptPicture::Resize(int Width, int Height)
         return false;
     if (framebuffer != 0 && width == Width && height == Height)
         return true;
+    // A picture no framebuffer of the context could hold is not kept, and the old one is given
+    // back rather than kept beside it.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+    if (Width <= 0 || Height <= 0 || Width > largest || Height > largest) {
+        buffers.Release();
+        return false;
+    }
     if (framebuffer == 0) {
         if (!buffers.TieToCurrent([this](bool Current) {
                 if (Current) {

@@ -11,7 +11,8 @@
 class TKeptPicture {
 public:
     // Makes the picture Width x Height pixels (its content is then undefined). False when the
-    // context can give no such buffer; the picture then stays unusable.
+    // context can give no such buffer (the picture then stays unusable), or when no framebuffer
+    // of the context could be that large (the picture is then unusable until a smaller size).
     bool Resize(int Width, int Height);
     bool Ready() const { return framebuffer != 0; }
     // The picture's framebuffer name, for drawing into it.

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <QtMath>
 
 #include <GL/gl.h>
 
@@ -55,7 +56,12 @@ protected:
         case QEvent::UpdateRequest:
             m_panel->RepaintRequestArrived();
             return true;
+        case QEvent::Resize:
+            // The window system has given the window its new size: the next frame fills it.
+            m_panel->WindowChanged();
+            return QWindow::event(event);
         case QEvent::Expose: {
+            m_panel->WindowChanged();
             const bool handled = QWindow::event(event);
             if (isExposed())
                 m_panel->PaintMessage();
@@ -109,10 +115,15 @@ TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant, c
         m_contextFailed = true;
         return;
     }
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, m_maxViewport);
 
     m_dc.Surface = window;
     m_dc.Context = context.release();
     m_firstPaint = true;
+
+    // Input to any window of the program may change what the frames show: it wakes a resting
+    // panel.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TOGLPanelBase::~TOGLPanelBase()
@@ -142,8 +153,57 @@ void TOGLPanelBase::SetCaption(const QString& caption)
 void TOGLPanelBase::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_container)
-        m_container->setGeometry(rect());
+    if (m_container) {
+        // The OpenGL window covers the part of the panel that has pixels.
+        const qreal ratio = m_dc.Surface->devicePixelRatio();
+        const QSize drawable = DrawablePixels();
+        m_container->setGeometry(0, 0, qMin(width(), qCeil(drawable.width() / ratio)),
+                                 qMin(height(), qCeil(drawable.height() / ratio)));
+    }
+    PictureChanged();
+}
+
+bool TOGLPanelBase::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        PictureChanged();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TOGLPanelBase::WindowChanged()
+{
+    // The window system may still be placing a window just shown or resized, and a frame swapped
+    // meanwhile can be lost: frames go on for a moment before the panel rests.
+    m_restNotBeforeNs = m_clock.nsecsElapsed() + 250000000;
+    PictureChanged();
+}
+
+void TOGLPanelBase::PictureChanged()
+{
+    m_settled = false;
+    m_resting = false;
+    // A frame under way asks for the next one when it ends; with OpenGL painting off there is
+    // nothing to draw.
+    if (m_designing || !m_dc.Context || m_inGLPaint || (m_variant == TVariant::Viewer && !m_writeME))
+        return;
+    Invalidate();
 }
 
 bool TOGLPanelBase::LeftToOrdinaryPainting() const
@@ -205,6 +265,22 @@ QSize TOGLPanelBase::ClientPixels() const
     return QSize(qRound(width() * ratio), qRound(height() * ratio));
 }
 
+QSize TOGLPanelBase::LargestDrawable() const
+{
+    const QScreen* screen = m_dc.Surface ? m_dc.Surface->screen() : this->screen();
+    QSize largest(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (screen)
+        largest = (QSizeF(screen->virtualSize()) * screen->devicePixelRatio()).toSize();
+    if (m_maxViewport[0] > 0 && m_maxViewport[1] > 0)
+        largest = largest.boundedTo(QSize(m_maxViewport[0], m_maxViewport[1]));
+    return largest;
+}
+
+QSize TOGLPanelBase::DrawablePixels() const
+{
+    return ClientPixels().boundedTo(LargestDrawable());
+}
+
 void TOGLPanelBase::PaintMessage()
 {
     // 1. Not ours to paint with OpenGL: the ordinary panel look, and no further paint.
@@ -220,9 +296,13 @@ void TOGLPanelBase::PaintMessage()
     m_dc.Context->makeCurrent(m_dc.Surface);
     // 4. Begin paint: the request that brought us here has been consumed.
     ++m_glPaints;
-    // 5. The viewport follows the panel's size at this moment.
+    m_inGLPaint = true;
+    m_settled = false;
+    m_resting = false;
+    // 5. The viewport follows the panel's size at this moment; the panel's top row is the
+    // drawable part's top row.
     const QSize pixels = ClientPixels();
-    glViewport(0, 0, pixels.width(), pixels.height());
+    glViewport(0, DrawablePixels().height() - pixels.height(), pixels.width(), pixels.height());
 
     // 6 and 7. Handlers are copied before the call, so one may reassign itself safely.
     QPointer<TOGLPanelBase> alive(this);
@@ -251,7 +331,9 @@ void TOGLPanelBase::PaintMessage()
         }
         // The half-drawn frame is not shown; the rest of the cycle still runs.
         failure = std::current_exception();
+        m_settled = false;
     }
+    m_inGLPaint = false;
 
     // 8. End paint.
     if (failure) {
@@ -267,8 +349,11 @@ void TOGLPanelBase::PaintMessage()
             return;
         m_reportingError = false;
     }
-    // 9.
-    Invalidate();
+    // 9. The next frame, unless the picture has settled.
+    if (m_settled && m_clock.nsecsElapsed() >= m_restNotBeforeNs)
+        m_resting = true;
+    else
+        Invalidate();
     // 10.
     if (safe)
         m_painting = false;
@@ -291,21 +376,23 @@ void TOGLPanelBase::DrawPanelLook(QPainter& painter, const QRect& rect) const
     painter.drawText(rect, Qt::AlignCenter, Caption());
 }
 
-QImage TOGLPanelBase::PanelLook(const QSize& pixels, qreal ratio) const
+QImage TOGLPanelBase::PanelLook(const QSize& pixels, const QSize& client, qreal ratio) const
 {
     const QPalette& pal = palette();
-    const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7")
+    const QString key = QStringLiteral("%1x%2 of %8x%9@%3|%4|%5|%6|%7")
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(ratio)
                             .arg(pal.color(QPalette::Window).rgba())
                             .arg(pal.color(QPalette::WindowText).rgba())
-                            .arg(font().toString(), Caption());
+                            .arg(font().toString(), Caption())
+                            .arg(client.width())
+                            .arg(client.height());
     if (key != m_lookCacheKey || m_lookCache.isNull()) {
         QImage image(pixels, QImage::Format_RGBA8888);
         image.setDevicePixelRatio(ratio);
         QPainter painter(&image);
-        DrawPanelLook(painter, QRect(QPoint(0, 0), pixels / ratio));
+        DrawPanelLook(painter, QRect(QPoint(0, 0), client / ratio));
         painter.end();
         // OpenGL counts rows from the bottom.
         m_lookCache = image.mirrored();
@@ -317,10 +404,10 @@ QImage TOGLPanelBase::PanelLook(const QSize& pixels, qreal ratio) const
 void TOGLPanelBase::OrdinaryPaint()
 {
     ++m_ordinaryPaints;
-    const QSize pixels = ClientPixels();
+    const QSize pixels = DrawablePixels();
     if (pixels.isEmpty())
         return;
-    const QImage look = PanelLook(pixels, m_dc.Surface->devicePixelRatio());
+    const QImage look = PanelLook(pixels, ClientPixels(), m_dc.Surface->devicePixelRatio());
 
     // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. This may
     // run inside a frame in progress: every state it touches is saved and restored, and it

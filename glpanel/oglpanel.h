@@ -4,7 +4,8 @@
 // calls the set-up handler (UstawienieRC) once; on every OpenGL paint it calls the draw handler
 // (Odrysowanie), swaps the buffers, and asks for the next paint. The next paint is a
 // low-priority posted event, so pending input is always handled before the next frame: the
-// panel redraws for as long as the program runs. Frames come no faster than the screen
+// panel redraws for as long as the program runs, unless its owner says that the picture has
+// settled (PictureSettled); it then rests until something changes. Frames come no faster than the screen
 // refreshes: where the buffer swap does not wait for the refresh (software rendering, a virtual
 // display), the next paint is asked for at the next refresh of the panel's screen, counted from
 // the last frame's; a frame that took longer than a refresh is followed at once.
@@ -81,6 +82,11 @@ public:
 
     // The client area in device pixels: what the viewport of each OpenGL paint covers.
     QSize ClientPixels() const;
+    // The part of the client area that has pixels of its own: its top left, as large as the
+    // screen at most (and as OpenGL can draw at once). A client area larger than the screen
+    // cannot be seen whole, so its frames cost no more than a screenful: the viewport still
+    // covers the whole client area, and what lies beyond this part is not drawn.
+    QSize DrawablePixels() const;
 
     // True until the set-up handler has run once.
     bool FirstPaint() const { return m_firstPaint; }
@@ -104,6 +110,16 @@ public:
     // The time between two frames: one refresh of the screen the panel is on.
     double RefreshPeriodMs() const;
 
+    // Resting. A draw handler whose frame will look the same for as long as nothing changes
+    // says so with PictureSettled(); the panel then asks for no further frame. Whatever changes
+    // what the frames show calls PictureChanged(), and the next frame comes within one refresh.
+    // Input to any of the program's windows, a resize and an expose wake the panel by
+    // themselves. A panel whose owner never calls PictureSettled redraws continuously.
+    void PictureSettled() { m_settled = true; }
+    void PictureChanged();
+    // The last frame settled and nothing has changed since: no frame is asked for.
+    bool Resting() const { return m_resting; }
+
 protected:
     enum class TVariant { Viewer, Safe };
     // `format` is what the panel's window and context ask for (PanelPixelFormat's).
@@ -112,6 +128,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool m_writeME = false;   // TOGLPanel: OpenGL painting is on
     bool m_painting = false;  // TOGLPanel_safe: an OpenGL paint is in progress
@@ -126,7 +143,9 @@ private:
     void OrdinaryPaint();
     void Invalidate();
     void PostRepaintRequest();
-    QImage PanelLook(const QSize& pixels, qreal ratio) const;
+    void WindowChanged();
+    QImage PanelLook(const QSize& pixels, const QSize& client, qreal ratio) const;
+    QSize LargestDrawable() const;
     void DrawPanelLook(QPainter& painter, const QRect& rect) const;
 
     const TVariant m_variant;
@@ -138,9 +157,14 @@ private:
     bool m_contextFailureShown = false;
     bool m_repaintPending = false;
     bool m_captionSet = false;
+    bool m_inGLPaint = false;  // an OpenGL paint is under way
+    bool m_settled = false;    // the frame under way is the settled picture
+    bool m_resting = false;    // the last frame settled; no frame is asked for
+    qint64 m_restNotBeforeNs = 0;  // no rest before this time, after the window was exposed or resized
     QString m_caption;
     TPanelDC m_dc;
     QWidget* m_container = nullptr;
+    int m_maxViewport[2] = {0, 0};  // the largest viewport OpenGL draws
     mutable QImage m_lookCache;
     mutable QString m_lookCacheKey;
     QElapsedTimer m_clock;

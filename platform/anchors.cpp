@@ -1,6 +1,8 @@
 #include "platform/anchors.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace platform {
@@ -57,6 +59,17 @@ private:
 void Anchor(QWidget* control, Qt::Edges edges, QSize designedParent)
 {
     new Anchoring(control, edges, designedParent);
+}
+
+void LimitToScreen(QWidget* window)
+{
+    const auto limit = [window] {
+        if (const QScreen* screen = window->screen())
+            window->setMaximumSize(screen->virtualSize());
+    };
+    limit();
+    for (QScreen* screen : QGuiApplication::screens())
+        QObject::connect(screen, &QScreen::virtualGeometryChanged, window, limit);
 }
 
 }  // namespace platform

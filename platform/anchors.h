@@ -15,4 +15,8 @@ namespace platform {
 // parent has its first real size.
 void Anchor(QWidget* control, Qt::Edges edges, QSize designedParent);
 
+// The window grows no larger than the desktop: what lies beyond it could not be seen, and every
+// buffer of the window's pictures would grow with it.
+void LimitToScreen(QWidget* window);
+
 }  // namespace platform

@@ -169,7 +169,7 @@ void DrawScene(const TViewerModel& Model, const TSceneInputs& In)
     glPopMatrix();
 }
 
-void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
+void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In, int KeepWidth, int KeepHeight)
 {
     // The previous frame had the same inputs, so it sent the light as this frame uses it.
     const bool settled = hasPrevious && In == previous;
@@ -177,6 +177,7 @@ void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
     previous = In;
     hasPrevious = true;
     lastReused = false;
+    lastSettled = settled;
 
     GLint target = 0, source = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
@@ -189,7 +190,7 @@ void TSceneFrames::Draw(const TViewerModel& Model, const TSceneInputs& In)
     }
 
     DrawScene(Model, In);
-    if (settled && drawable && kept.Resize(In.Width, In.Height)) {
+    if (settled && drawable && KeepWidth > 0 && KeepHeight > 0 && kept.Resize(KeepWidth, KeepHeight)) {
         kept.CopyFrom(GLuint(source));
         keptInputs = In;
         hasKept = true;

@@ -29,14 +29,19 @@ void DrawScene(const TViewerModel& Model, const TSceneInputs& In);
 // before it looks exactly like the previous one, light direction included: that settled picture
 // is copied aside (into a colour buffer of the context) after it is drawn, and later frames with
 // the same inputs copy its pixels back instead of drawing the scene again. Reads and draws the
-// framebuffer bound for drawing, and leaves the bindings as it found them.
+// framebuffer bound for drawing, and leaves the bindings as it found them. The kept picture is
+// the drawing target's pixels: KeepWidth x KeepHeight from its bottom left corner (the whole
+// target, which may be smaller than the viewport when the panel is larger than the screen).
 class TSceneFrames {
 public:
-    void Draw(const TViewerModel& Model, const TSceneInputs& In);
+    void Draw(const TViewerModel& Model, const TSceneInputs& In, int KeepWidth, int KeepHeight);
     // A new context, or its state changed behind the frames' back: draw everything again.
     void Forget();
     // Whether the last frame put back the kept picture.
     bool LastReused() const { return lastReused; }
+    // Whether the last frame had the inputs of the frame before it: it shows the settled
+    // picture, and frames with the same inputs after it look exactly like it.
+    bool LastSettled() const { return lastSettled; }
     // The kept picture's framebuffer name (0 while there is none).
     unsigned KeptFramebuffer() const { return kept.Framebuffer(); }
 
@@ -46,5 +51,6 @@ private:
     TSceneInputs keptInputs;
     bool hasKept = false;
     bool lastReused = false;
+    bool lastSettled = false;
     TKeptPicture kept;  // the settled picture
 };

@@ -96,7 +96,7 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
             QCoreApplication::processEvents();
         }
         dc.Context->makeCurrent(dc.Surface);
-        if (form.OGLPanel1->ClientPixels() != QSize(Request.Width, Request.Height)) {
+        if (form.OGLPanel1->DrawablePixels() != QSize(Request.Width, Request.Height)) {
             // Framebuffer objects belong to OpenGL 3.0.
             if (dc.Context->format().version() < qMakePair(3, 0) &&
                 !dc.Context->hasExtension("GL_ARB_framebuffer_object"))
@@ -104,11 +104,21 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
             target = std::make_unique<TTarget>(Request.Width, Request.Height, dc.Context->format().depthBufferSize());
         }
 
+        // A window's buffer holds its top row first, and OpenGL rasterises into it upside down;
+        // the off-screen target is drawn the same way (upper left origin), so that every pixel
+        // comes out as on the screen. Without that way of drawing, a few edge pixels may differ.
+        const bool topRowFirst = target && (dc.Context->format().version() >= qMakePair(4, 5) ||
+                                            dc.Context->hasExtension("GL_ARB_clip_control"));
+        if (topRowFirst)
+            glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+
         form.OGLPanel1UstawienieRC(form.OGLPanel1);
         // The first frame lights the parts before the light arm from the set-up's direction;
         // the second one as every later frame on the screen.
-        form.DrawPicture(Request.Width, Request.Height);
-        const std::string picture = form.DrawPicture(Request.Width, Request.Height);
+        form.DrawPicture(Request.Width, Request.Height, topRowFirst);
+        const std::string picture = form.DrawPicture(Request.Width, Request.Height, topRowFirst);
+        if (topRowFirst)
+            glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
         target.reset();
         platform::SaveToFile(Request.File, picture);
         return 0;

@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The client area below the menu bar is 862 x 594.
     resize(862, 594 + MainMenu1->sizeHint().height());
     move(222, 161);
+    platform::LimitToScreen(this);
 
-    // The sliders grow with the window's height.
-    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4})
+    // The sliders grow with the window's height; a slider moved shows in the next frame.
+    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4}) {
         platform::Anchor(slider, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge, DesignedPanel1);
+        connect(slider, &QSlider::valueChanged, OGLPanel1, [this] { OGLPanel1->PictureChanged(); });
+    }
 
     using platform::TApplication;
     connect(Zapiszobraz1, &QAction::triggered, this,
@@ -53,6 +57,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
     OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
     OGLPanel1->installEventFilter(this);
+    // The slider panel and its labels take no mouse: presses there reach nothing.
+    Panel1->installEventFilter(this);
 
     TApplication::Guarded([this] { FormCreate(this); });
 }
@@ -77,6 +83,7 @@ void TForm1::FormMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     AngleX = camera::DragAngle(AngleX, LastY, Y);
     LastX = X;
     LastY = Y;
+    OGLPanel1->PictureChanged();
 }
 
 void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
@@ -87,6 +94,7 @@ void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, 
 void TForm1::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool&)
 {
     Distance = camera::WheelDistance(Distance, WheelDelta);
+    OGLPanel1->PictureChanged();
 }
 
 void TForm1::OGLPanel1UstawienieRC(QObject*)
@@ -98,7 +106,11 @@ void TForm1::OGLPanel1UstawienieRC(QObject*)
 void TForm1::OGLPanel1Odrysowanie(QObject*)
 {
     const QSize client = OGLPanel1->ClientPixels();
-    frames.Draw(*this, SceneInputs(client.width(), client.height()));
+    const QSize drawable = OGLPanel1->DrawablePixels();
+    frames.Draw(*this, SceneInputs(client.width(), client.height()), drawable.width(), drawable.height());
+    // Once the light has followed the arm, the frames to come would all look like this one.
+    if (frames.LastSettled())
+        OGLPanel1->PictureSettled();
 }
 
 TSceneInputs TForm1::SceneInputs(int Width, int Height) const
@@ -116,14 +128,20 @@ TSceneInputs TForm1::SceneInputs(int Width, int Height) const
     return in;
 }
 
-std::string TForm1::DrawPicture(int Width, int Height)
+std::string TForm1::DrawPicture(int Width, int Height, bool TopRowFirst)
 {
     glViewport(0, 0, Width, Height);
-    frames.Draw(*this, SceneInputs(Width, Height));
+    frames.Draw(*this, SceneInputs(Width, Height), Width, Height);
     // Rows tightly packed, whatever the width.
     std::vector<std::uint8_t> pixels(std::size_t(Width) * std::size_t(Height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    if (TopRowFirst) {
+        const std::size_t row = std::size_t(Width) * 3;
+        for (std::size_t top = 0, bottom = std::size_t(Height) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row), pixels.begin() + std::ptrdiff_t((top + 1) * row),
+                             pixels.begin() + std::ptrdiff_t(bottom * row));
+    }
     return bitmapfile::FromGLRows(Width, Height, pixels.data());
 }
 
@@ -137,6 +155,14 @@ void TForm1::Zapiszobraz1Click(QObject*)
     // The back buffer's content after a swap is not defined: draw the frame on the screen again.
     dc.Context->makeCurrent(dc.Surface);
     const QSize client = OGLPanel1->ClientPixels();
+    // A picture without pixels, or larger than the part of the panel drawn on the screen, is
+    // not saved.
+    const QString size = QStringLiteral("%1 x %2").arg(client.width()).arg(client.height());
+    if (client.isEmpty())
+        throw platform::Exception(QStringLiteral("Obraz jest pusty: obszar rysunku ma %1 pikseli").arg(size).toStdString());
+    if (client != OGLPanel1->DrawablePixels())
+        throw platform::Exception(
+            QStringLiteral("Obraz %1 pikseli jest większy niż ekran").arg(size).toStdString());
     // The picture is taken here; the file is written beside the window, which goes on drawing.
     auto picture = std::make_shared<const std::string>(DrawPicture(client.width(), client.height()));
     Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
@@ -163,6 +189,20 @@ bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Panel1) {
+        // The toolkit hands on to the panel what its labels leave; the panel keeps it from the
+        // window's handlers. The wheel still zooms.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            event->accept();
+            return true;
+        default:
+            return QMainWindow::eventFilter(watched, event);
+        }
+    }
     if (watched == OGLPanel1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

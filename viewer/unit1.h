@@ -44,7 +44,9 @@ public:
 
     // Draws the frame again into the current draw buffer, Width x Height pixels, and returns it
     // as the bytes of a picture file. The panel's context (or a target made in it) is current.
-    std::string DrawPicture(int Width, int Height);
+    // TopRowFirst: the buffer holds the picture's top row first (it is drawn with the upper
+    // left origin), as a window's buffer does.
+    std::string DrawPicture(int Width, int Height, bool TopRowFirst = false);
 
     // The frames drawn so far, and whether the last one put back the settled picture.
     const TSceneFrames& Frames() const { return frames; }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -38,11 +40,23 @@ protected:
         frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        WaitFrames(2);
+        WaitSettled();
     }
     void TearDown() override { form.reset(); }
 
     void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
+    // Until the preview is complete and the panel rests.
+    void WaitSettled() { ASSERT_TRUE(frames->WaitResting()) << "the preview did not settle"; }
+
+    // The preview still follows the tabs: a switch to the other tab and back shows in frames.
+    void ExpectPreviewGoesOn()
+    {
+        const int tab = form->PageControl1->currentIndex();
+        form->PageControl1->setCurrentIndex(1 - tab);
+        WaitFrames(1);
+        form->PageControl1->setCurrentIndex(tab);
+        WaitSettled();
+    }
 
     void Type(QLineEdit* edit, const QString& text)
     {
@@ -98,7 +112,7 @@ protected:
     // The preview as it is on the screen.
     QImage Preview()
     {
-        WaitFrames(2);
+        WaitSettled();
         return GrabScreen(form->OGLPanel_safe1);
     }
 
@@ -192,7 +206,7 @@ TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(form->SunScan.size(), 200u);
-    WaitFrames(3);  // the preview goes on
+    ExpectPreviewGoesOn();
 
     Type(form->Edit12, "0");
     Click(form->Button2);
@@ -283,7 +297,7 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     Type(form->Edit2, "3");
     Click(form->Button1);
     EXPECT_EQ(form->SensorScan.size(), 30u);
-    WaitFrames(2);
+    WaitSettled();
     EXPECT_TRUE(form->Saving.Running());
     const std::string text = reader.ReadAll();
     EXPECT_EQ(text.size(), expected.size());
@@ -314,8 +328,8 @@ TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
 {
     Click(form->Button2);
     ChooseSave();
-    // A few frames later still no dialog: the save asked for none.
-    WaitFrames(3);
+    // Frames later still no dialog: the save asked for none.
+    ExpectPreviewGoesOn();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -347,7 +361,7 @@ TEST_F(SavingWindow, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    WaitFrames(3);  // the preview goes on
+    ExpectPreviewGoesOn();
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
@@ -379,6 +393,52 @@ TEST_F(GeneratorWindow, PreviewPicture)
     EXPECT_EQ(CountPixels(Preview(), black), points);
 }
 
+TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
+{
+    // What each frame showed: the tab in front, the scan's length and the panel's size.
+    struct Shown {
+        int tab;
+        size_t steps;
+        QSize size;
+    };
+    std::vector<Shown> drawn;
+    FrameCounter seen(*form->OGLPanel_safe1, [&] {
+        const int tab = form->PageControl1->currentIndex();
+        drawn.push_back({tab, (tab == 0 ? form->SunScan : form->SensorScan).size(),
+                         form->OGLPanel_safe1->ClientPixels()});
+    });
+    ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const Shown&)> shown;
+    } const changes[] = {
+        {"Generuj pressed", [&] { Click(form->Button2); }, [](const Shown& s) { return s.steps == 200; }},
+        {"a key press choosing the other tab",
+         [&] {
+             form->PageControl1->tabBar()->setFocus();
+             QTest::keyClick(form->PageControl1->tabBar(), Qt::Key_Right);
+         },
+         [](const Shown& s) { return s.tab == 1 && s.steps == 0; }},
+        {"a tab chosen", [&] { form->PageControl1->setCurrentIndex(0); },
+         [](const Shown& s) { return s.tab == 0 && s.steps == 200; }},
+        {"a resize", [&] { form->resize(form->width() + 30, form->height() + 20); },
+         [](const Shown& s) { return s.size == QSize(434, 407); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(frames->WaitQuiet());
+        const size_t before = drawn.size();
+        change.make();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > before; }, 10000)) << "no frame";
+        EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
+        ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
+        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
+    }
+}
+
 TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
 {
     const QRect group = form->GroupBox4->geometry(), button = form->Button2->geometry();
@@ -401,11 +461,11 @@ TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
 {
     Click(form->Button2);
     form->resize(form->width(), form->height() - form->OGLPanel_safe1->height());
-    WaitFrames(5);
-    EXPECT_EQ(form->OGLPanel_safe1->height(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel_safe1->height() == 0; }));
+    WaitSettled();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     form->resize(404, form->height() + 200);
-    WaitFrames(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel_safe1->height() == 200; }));
     EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
 }
 
@@ -516,7 +576,7 @@ TEST_F(OpeningWindow, MalformedFileChangesNothing)
     EXPECT_TRUE(form->SensorScan.empty());
     EXPECT_EQ(Joined(LightEdits()), lightBefore);
     EXPECT_EQ(Joined(SensorEdits()), sensorBefore);
-    WaitFrames(3);  // the preview goes on
+    ExpectPreviewGoesOn();
 }
 
 TEST_F(OpeningWindow, DroppedLongFileIsReadBesideTheWindow)
@@ -537,7 +597,7 @@ TEST_F(OpeningWindow, DroppedLongFileIsReadBesideTheWindow)
     EXPECT_EQ(Joined(SensorEdits()), "2 -10 10 3 0 90");
     EXPECT_EQ(DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator), text);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    WaitFrames(2);
+    WaitSettled();
 
     // Files of other kinds are not taken.
     QMimeData other;

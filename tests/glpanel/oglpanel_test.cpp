@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -204,6 +205,86 @@ TYPED_TEST(BothVariants, FramesReachTheScreenAndFollowTheSize)
         << viewport[2] << "x" << viewport[3];
     EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, QPoint(310, 190)), orange); }));
     EXPECT_EQ(form.panel->OrdinaryPaints(), 0);
+}
+
+TYPED_TEST(BothVariants, SettledPictureRestsUntilSomethingChanges)
+{
+    Form<TypeParam> form;
+    QColor colour(0, 0, 255);
+    int frames = 0;
+    form.panel->Odrysowanie = [&](QObject*) {
+        ++frames;
+        glClearColor(colour.redF(), colour.greenF(), colour.blueF(), 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        form.panel->PictureSettled();
+    };
+    Enable(form.panel);
+    form.Show();
+    // Resting and quiet (an earlier test's window going away may expose it once more), then
+    // drawing nothing at all.
+    int before = 0;
+    const auto quietFor = [&](int ms) {
+        before = frames;
+        return !QTest::qWaitFor([&] { return frames > before; }, ms);
+    };
+    ASSERT_TRUE(WaitFor([&] { return frames > 0 && form.panel->Resting() && quietFor(300); }))
+        << "a settled panel goes on drawing";
+    EXPECT_TRUE(quietFor(1000)) << "a settled panel goes on drawing";
+
+    // Each of these asks for one frame, which settles again.
+    const QPoint inside(20, 20);
+    struct Wake {
+        const char* what;
+        std::function<void()> make;
+    } const wakes[] = {
+        {"the owner's change", [&] { colour = QColor(0, 255, 0); form.panel->PictureChanged(); }},
+        {"a key press to the window", [&] { QTest::keyClick(&form.owner, Qt::Key_A); }},
+        {"the mouse over the panel",
+         [&] {
+             // Two places, so that the pointer moves wherever it was.
+             QTest::mouseMove(form.panel->DC().Surface, inside);
+             QTest::mouseMove(form.panel->DC().Surface, inside + QPoint(9, 7));
+         }},
+        {"a resize", [&] { form.owner.resize(form.owner.width() + 10, form.owner.height()); }},
+    };
+    for (const Wake& wake : wakes) {
+        SCOPED_TRACE(wake.what);
+        before = frames;
+        wake.make();
+        EXPECT_TRUE(WaitFor([&] { return frames > before && form.panel->Resting(); }));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, inside), QColor(0, 255, 0)); }));
+}
+
+TYPED_TEST(BothVariants, PanelLargerThanTheScreenDrawsAScreenfulAtMost)
+{
+    Form<TypeParam> form;
+    GLint viewport[4] = {};
+    // Red in the top left corner of the viewport, white elsewhere.
+    form.panel->Odrysowanie = [&](QObject*) {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 0, 0);
+        glRectf(-1, 0.99f, -0.99f, 1);
+    };
+    Enable(form.panel);
+    form.Show();
+    const QSize screen = form.panel->screen()->virtualSize();
+    form.owner.resize(screen.width() * 4, screen.height() * 4);
+    ASSERT_TRUE(WaitFor([&] { return viewport[2] == screen.width() * 4; }));
+
+    // The viewport covers the whole panel, but its OpenGL window is a screenful.
+    const QSize drawable = form.panel->DrawablePixels();
+    EXPECT_EQ(drawable, screen);
+    EXPECT_EQ(form.panel->DC().Surface->size(), screen);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], screen.height() - screen.height() * 4);
+    EXPECT_EQ(viewport[3], screen.height() * 4);
+    // The panel's top left corner is the viewport's.
+    form.owner.move(0, 0);
+    EXPECT_TRUE(WaitFor([&] { return Near(ScreenPixel(form.panel, QPoint(2, 2)), QColor(255, 0, 0)); }))
+        << Describe(ScreenPixel(form.panel, QPoint(2, 2)));
 }
 
 TEST(ViewerPanel, WriteMEOffPaintsTheOrdinaryPanelAndSwitchingItOnWaitsForAPaint)

@@ -4,12 +4,14 @@
 //   FrameCounter counter(*form->OGLPanel1, [&] { /* look at the state the frame left */ });
 //   ...
 //   ASSERT_TRUE(counter.Wait(2)) << "no frames";   // two more complete frames
+//   ASSERT_TRUE(counter.WaitResting());             // the picture settled, no frame asked for
 //
 // The counter wraps the panel's draw handler, so it must be made after the handler is assigned
 // and outlive the panel's frames.
 
 #include "glpanel/oglpanel.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <functional>
@@ -19,7 +21,7 @@ namespace testsupport {
 class FrameCounter {
 public:
     // `afterFrame` runs after each frame the panel's own handler drew.
-    explicit FrameCounter(TOGLPanelBase& panel, std::function<void()> afterFrame = {})
+    explicit FrameCounter(TOGLPanelBase& panel, std::function<void()> afterFrame = {}) : m_panel(panel)
     {
         panel.Odrysowanie = [this, draw = panel.Odrysowanie,
                              afterFrame = std::move(afterFrame)](QObject* sender) {
@@ -42,7 +44,34 @@ public:
         return QTest::qWaitFor([&] { return m_count >= until; }, 10000);
     }
 
+    // Runs the event loop until the panel rests: its picture has settled and it asks for no
+    // frame; false after 10 s without.
+    bool WaitResting()
+    {
+        return QTest::qWaitFor([&] { return m_panel.Resting(); }, 10000);
+    }
+
+    // Runs the event loop until the panel rests and draws nothing for `ms` milliseconds (a
+    // window of an earlier test going away may still expose it once); false after 10 s without.
+    bool WaitQuiet(int ms = 300)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000)
+            if (WaitResting() && NoFrameFor(ms))
+                return true;
+        return false;
+    }
+
+    // Runs the event loop for `ms` milliseconds; true when no frame was drawn meanwhile.
+    bool NoFrameFor(int ms)
+    {
+        const int before = m_count;
+        return !QTest::qWaitFor([&] { return m_count > before; }, ms);
+    }
+
 private:
+    TOGLPanelBase& m_panel;
     int m_count = 0;
 };
 

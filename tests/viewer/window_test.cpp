@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMatrix4x4>
 #include <QMenuBar>
+#include <QScreen>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -114,16 +116,27 @@ protected:
         });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        WaitFrames(3);
+        WaitSettled();
     }
     void TearDown() override { form.reset(); }
 
     void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
+    // Until the picture has settled, light direction included, and the panel rests.
+    void WaitSettled() { ASSERT_TRUE(frames->WaitResting()) << "the picture did not settle"; }
+
+    // The view still follows the sliders: a slider moved and back shows in the frames.
+    void ExpectViewGoesOn()
+    {
+        form->TrackBar1->setValue(form->TrackBar1->value() + 1);
+        WaitFrames(1);
+        form->TrackBar1->setValue(form->TrackBar1->value() - 1);
+        WaitSettled();
+    }
 
     // The panel as it is on the screen, once the light direction has settled.
     QImage Picture()
     {
-        WaitFrames(3);
+        WaitSettled();
         return GrabScreen(form->OGLPanel1);
     }
 
@@ -232,7 +245,7 @@ TEST_F(ViewerWindow, SlidersAndPanelFollowTheWindowsSize)
     EXPECT_EQ(form->OGLPanel1->geometry(), QRect(0, 0, 773, 694));
     EXPECT_EQ(form->Panel1->geometry(), QRect(773, 0, 190, 694));
     EXPECT_EQ(form->TrackBar4->geometry(), QRect(160, 32, 25, 658));
-    WaitFrames(3);
+    WaitSettled();
     EXPECT_EQ(form->OGLPanel1->ClientPixels(), QSize(773, 694));
 }
 
@@ -345,7 +358,10 @@ TEST_F(ViewerWindow, FrameLeavesTheStateAsFound)
     WaitFrames(1);
     EXPECT_FALSE(lastEnd.reused);
     check("a frame drawn whole");
-    WaitFrames(3);
+    WaitSettled();
+    // Woken with nothing changed (an expose, a mouse passing), the panel puts the picture back.
+    form->OGLPanel1->PictureChanged();
+    WaitFrames(1);
     EXPECT_TRUE(lastEnd.reused);
     check("a settled frame put back");
 }
@@ -380,14 +396,79 @@ TEST_F(ViewerWindow, DraggingTurnsTheViewWithAnyButton)
     QTest::mouseMove(panel, QPoint(10, 10));
     EXPECT_FLOAT_EQ(form->AngleZ, 177);
 
-    // Pressing beside the sliders drags as well, in client-area coordinates.
-    QTest::mousePress(form->Panel1, Qt::LeftButton, {}, QPoint(100, 300));
-    EXPECT_EQ(form->LastX, 772);
-    EXPECT_EQ(form->LastY, 300);
-    QTest::mouseMove(form->Panel1, QPoint(90, 300));
-    EXPECT_FLOAT_EQ(form->AngleZ, 174);
-    QTest::mouseRelease(form->Panel1, Qt::LeftButton, {}, QPoint(90, 300));
-    EXPECT_FALSE(form->Dragging);
+}
+
+TEST_F(ViewerWindow, SliderPanelAndItsLabelsTakeNoMouse)
+{
+    // Presses on the panel's empty area and on its labels, with any button, and drags from
+    // there, reach nothing: no drag starts and the view stays as it is.
+    struct Case {
+        QWidget* widget;
+        QPoint at;
+        Qt::MouseButton button;
+    } const cases[] = {
+        {form->Panel1, QPoint(100, 300), Qt::LeftButton},
+        {form->Panel1, QPoint(100, 10), Qt::RightButton},
+        {form->Label1, QPoint(10, 8), Qt::LeftButton},
+        {form->Label2, QPoint(10, 8), Qt::MiddleButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        QTest::mousePress(c.widget, c.button, {}, c.at);
+        EXPECT_FALSE(form->Dragging);
+        QTest::mouseMove(c.widget, c.at + QPoint(-40, 25));
+        QTest::mouseRelease(c.widget, c.button, {}, c.at + QPoint(-40, 25));
+        EXPECT_EQ(form->AngleZ, -45.0f);
+        EXPECT_EQ(form->AngleX, -45.0f);
+        EXPECT_FALSE(form->Dragging);
+    }
+}
+
+TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
+{
+    // What each frame drew with: the slider, the camera and the size it read.
+    std::vector<TSceneInputs> drawn;
+    FrameCounter seen(*form->OGLPanel1, [&] {
+        const QSize client = form->OGLPanel1->ClientPixels();
+        drawn.push_back(form->SceneInputs(client.width(), client.height()));
+    });
+    ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
+
+    QWindow* panel = PanelWindow();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const TSceneInputs&)> shown;
+        std::function<void()> before = [] {}, after = [] {};
+    } const changes[] = {
+        {"a key press on a slider",
+         [&] {
+             form->TrackBar3->setFocus();
+             QTest::keyClick(form->TrackBar3, Qt::Key_Down);
+         },
+         [&](const TSceneInputs& in) { return in.TrackBar3 == form->TrackBar3->value() && in.TrackBar3 != 40; }},
+        {"a drag", [&] { QTest::mouseMove(panel, QPoint(120, 100)); },
+         [&](const TSceneInputs& in) { return in.AngleZ == form->AngleZ && in.AngleZ != -45.0f; },
+         [&] { QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(100, 100)); },
+         [&] { QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(120, 100)); }},
+        {"a slider moved", [&] { form->TrackBar2->setValue(100); },
+         [&](const TSceneInputs& in) { return in.TrackBar2 == 100; }},
+        {"a resize", [&] { form->resize(form->width() - 50, form->height() - 40); },
+         [&](const TSceneInputs& in) { return in.Width == 622 && in.Height == 554; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.before();
+        ASSERT_TRUE(frames->WaitQuiet());
+        const size_t before = drawn.size();
+        change.make();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > before; }, 10000)) << "no frame";
+        EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
+        change.after();
+        ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
+        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
+    }
 }
 
 TEST_F(ViewerWindow, WheelZoomsByNotches)
@@ -412,7 +493,7 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 {
     form->OGLPanel1->setMaximumHeight(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels().height() == 0; }));
-    WaitFrames(5);
+    WaitSettled();
     EXPECT_EQ(boxes.seen.size(), 0u);
     EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
     EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
@@ -482,7 +563,9 @@ struct SettledWindow {
     {
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->Frames().LastReused(); }, 10000)) << "never settled";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->OGLPanel1->Resting() && form->Frames().KeptFramebuffer() != 0; }, 10000))
+            << "never settled";
         names.emplace(*form);
         const TPanelDC dc = form->OGLPanel1->DC();
         QObject::connect(
@@ -556,6 +639,54 @@ TEST_F(ViewerExport, FileShowsThePanelRightWayUpAtItsCurrentSize)
     EXPECT_EQ(boxes.seen.size(), 0u);
 }
 
+TEST_F(ViewerExport, PictureWithoutPixelsIsRefused)
+{
+    struct Case {
+        const char* what;
+        void (QWidget::*limit)(int);
+        const char* message;
+    } const cases[] = {
+        {"no width", &QWidget::setMaximumWidth, "Obraz jest pusty: obszar rysunku ma 0 x 594 pikseli."},
+        {"no height", &QWidget::setMaximumHeight, "Obraz jest pusty: obszar rysunku ma 672 x 0 pikseli."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (form->OGLPanel1->*c.limit)(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels().isEmpty(); }));
+        const size_t shown = boxes.seen.size();
+        AnswerSaveDialog(QString::fromStdString(folder / "pusty.bmp"));
+        ChooseSavePicture();
+        ASSERT_TRUE(boxes.WaitForBoxes(int(shown) + 1));
+        EXPECT_EQ(boxes.seen[shown].text, c.message);
+        EXPECT_EQ(boxes.seen[shown].icon, QMessageBox::Critical);
+        EXPECT_TRUE(folder.Entries().empty());
+        (form->OGLPanel1->*c.limit)(QWIDGETSIZE_MAX);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels() == QSize(672, 594); }));
+    }
+}
+
+TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
+{
+    const QImage start = Picture();
+    const QSize normal = form->size();
+    const QSize screen = form->screen()->virtualSize();
+    form->resize(16000, 16000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() > normal.width() * 1.2; }));
+    WaitSettled();
+    // The window, and so every buffer of its frames and of the kept picture, is a screenful at
+    // most.
+    EXPECT_LE(form->width(), screen.width());
+    EXPECT_LE(form->height(), screen.height());
+    const QSize surface = PanelWindow()->size() * PanelWindow()->devicePixelRatio();
+    EXPECT_LE(surface.width(), screen.width());
+    EXPECT_LE(surface.height(), screen.height());
+    EXPECT_EQ(form->OGLPanel1->DrawablePixels(), form->OGLPanel1->ClientPixels());
+
+    form->resize(normal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() == 672; }));
+    EXPECT_EQ(MaxChannelDifference(Picture(), start), 0);
+}
+
 TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
 {
     AnswerSaveDialog("/proc/lumidor.bmp");
@@ -564,7 +695,7 @@ TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
     EXPECT_EQ(boxes.seen[0].text, "Cannot create file /proc/lumidor.bmp.");
     EXPECT_EQ(boxes.seen[0].caption, "Zoraridaradav");
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    WaitFrames(3);  // the view goes on
+    ExpectViewGoesOn();
 }
 
 TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
@@ -595,7 +726,7 @@ TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
     ASSERT_TRUE(boxShown);
     EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    WaitFrames(3);  // the view goes on
+    ExpectViewGoesOn();
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
@@ -605,7 +736,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ASSERT_TRUE(form->Saving.Running());
 
     // The window goes on drawing and answering: a drag turns the view.
-    WaitFrames(3);
+    ExpectViewGoesOn();
     const double angle = form->AngleZ;
     QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
     QTest::mouseMove(PanelWindow(), QPoint(240, 200));
@@ -635,7 +766,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
-    WaitFrames(2);
+    ExpectViewGoesOn();
 }
 
 TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
@@ -663,20 +794,34 @@ TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
     QTest::mouseMove(PanelWindow(), QPoint(237, 181));
     QTest::mouseRelease(PanelWindow(), Qt::LeftButton, {}, QPoint(237, 181));
     Wheel(-120);
-    WaitFrames(3);
+    WaitSettled();
     const std::string menu = SavePicture(folder / "menu.bmp", folder / "menu.bmp");
 
     const QSize size = form->OGLPanel1->ClientPixels();
-    const ChildResult snapshot = RunProgram(
-        ZORARIDARADAV_PATH,
-        {"--snapshot", folder / "snapshot.bmp", "--size",
-         std::to_string(size.width()) + "x" + std::to_string(size.height()), "--sliders", "25", "-70", "60", "135",
-         "--camera", Text(form->Distance), Text(form->AngleZ), Text(form->AngleX)});
-    ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
-    EXPECT_EQ(snapshot.out, "");
-    const std::string file = ReadFile(folder / "snapshot.bmp");
-    EXPECT_EQ(file.size(), menu.size());
-    EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
+    // Drawn in a window laid out at the size, and under Qt's offscreen platform, where an
+    // off-screen target stands in for the window.
+    for (const char* platform : {"", "offscreen"}) {
+        SCOPED_TRACE(*platform ? platform : "the display's own platform");
+        ChildOptions options;
+        if (*platform) {
+            for (char** variable = environ; *variable; ++variable)
+                if (std::string_view(*variable).substr(0, 16) != "QT_QPA_PLATFORM=")
+                    options.environment.push_back(*variable);
+            options.environment.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+        }
+        const fs::path written = folder / (std::string("snapshot") + platform + ".bmp");
+        const ChildResult snapshot = RunProgram(
+            ZORARIDARADAV_PATH,
+            {"--snapshot", written, "--size", std::to_string(size.width()) + "x" + std::to_string(size.height()),
+             "--sliders", "25", "-70", "60", "135", "--camera", Text(form->Distance), Text(form->AngleZ),
+             Text(form->AngleX)},
+            options);
+        ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
+        EXPECT_EQ(snapshot.out, "");
+        const std::string file = ReadFile(written);
+        EXPECT_EQ(file.size(), menu.size());
+        EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
+    }
 }
 
 // The program itself, run as a child: what a script sees.
