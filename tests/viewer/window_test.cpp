@@ -738,11 +738,15 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     // The window goes on drawing and answering: a drag turns the view.
     ExpectViewGoesOn();
     const double angle = form->AngleZ;
+    // The drag's frames may already be drawn while the input is handled: count from before it.
+    const int before = frames->Count();
     QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
     QTest::mouseMove(PanelWindow(), QPoint(240, 200));
     QTest::mouseRelease(PanelWindow(), Qt::LeftButton, {}, QPoint(240, 200));
     EXPECT_NE(form->AngleZ, angle);
-    WaitFrames(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames->Count() > before; }, 10000))
+        << "the drag drew no frame";
+    WaitSettled();
 
     // After a moment a box shows the save with "Anuluj", the cursor is busy, and a second save
     // has to wait until this one ends.
