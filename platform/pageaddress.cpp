@@ -45,8 +45,9 @@ std::string Decoded(std::string_view text)
 // The scheme an address starts with ("http", "file"), lower case; empty for a path.
 std::string SchemeOf(std::string_view address)
 {
+    // A scheme has two letters at least: "C:" starts a drive's path, not an address.
     const size_t colon = address.find(':');
-    if (colon == std::string_view::npos || colon == 0)
+    if (colon == std::string_view::npos || colon < 2)
         return {};
     std::string scheme;
     for (size_t i = 0; i < colon; ++i) {
@@ -249,7 +250,8 @@ std::optional<std::string> TPageHome::Admit(const std::string& path) const
 
 std::optional<std::string> ReadLimited(const std::string& file, std::size_t limit)
 {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe is refused below instead of waiting for a writer.
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::optional<std::string> text;
