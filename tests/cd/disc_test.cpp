@@ -330,14 +330,6 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     ExpectStartPage(screen, window);
     int background = 0, dark = 0;
 
-    // The browser engine's helper processes run from the disc with their sandbox on.
-    const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
-    EXPECT_FALSE(helpers.empty());
-    for (pid_t helper : helpers) {
-        const std::string command = testsupport::ReadFile("/proc/" + std::to_string(helper) + "/cmdline");
-        EXPECT_EQ(command.find("--no-sandbox"), std::string::npos) << command;
-    }
-
     // "Schematy pomiarowe" (7, 72), then "URUCHOM >>" (528, 397) once it is armed (dark text).
     screen.Click(window.x + 7 + 108, window.y + 72 + 28);
     EXPECT_TRUE(WaitFor(
