@@ -169,8 +169,7 @@ void THtmlPainter::draw_list_marker(litehtml::uint_ptr, const litehtml::list_mar
     Rect(marker.pos, x, y, w, h);
     if (!marker.image.empty()) {
         if (TPageImage* image = Picture(marker.image, marker.baseurl ? marker.baseurl : ""))
-            DrawPicture(*image, x, y, image->picture->width * w / std::max(1, marker.pos.width),
-                        image->picture->height * h / std::max(1, marker.pos.height));
+            DrawPicture(*image, x, y, w, h);
         return;
     }
     SetColor(marker.color);
@@ -326,8 +325,6 @@ void THtmlPainter::transform_text(litehtml::tstring& text, litehtml::text_transf
 {
     if (text.empty() || tt == litehtml::text_transform_none)
         return;
-    std::string out(text.size() * 3 + 4, '\0');
-    auto* in = reinterpret_cast<const unsigned char*>(text.data());
     if (tt == litehtml::text_transform_capitalize) {
         // The first letter only.
         int length = 0;
@@ -337,6 +334,9 @@ void THtmlPainter::transform_text(litehtml::tstring& text, litehtml::text_transf
         text.replace(0, size_t(length), first, size_t(written));
         return;
     }
+    // A letter's other case may take more bytes than the letter.
+    std::string out(text.size() * 3 + 4, '\0');
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const int written = tt == litehtml::text_transform_uppercase
                             ? fl_utf_toupper(in, int(text.size()), out.data())
                             : fl_utf_tolower(in, int(text.size()), out.data());

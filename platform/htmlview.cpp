@@ -94,8 +94,11 @@ THtmlView::THtmlView(int x, int y, int w, int h, const char* label) : Fl_Group(x
         m_linkClicked = true;
     };
     m_painter.OnCursor = [this](const std::string& cursor) {
-        if (Fl_Window* shown = window())
-            shown->cursor(cursor == "pointer" ? FL_CURSOR_HAND : FL_CURSOR_DEFAULT);
+        const bool hand = cursor == "pointer";
+        Fl_Window* shown = window();
+        if (shown && hand != m_hand)
+            shown->cursor(hand ? FL_CURSOR_HAND : FL_CURSOR_DEFAULT);
+        m_hand = hand;
     };
 }
 
@@ -123,7 +126,6 @@ void THtmlView::Show(const std::string& file, const std::string& fragment)
     if (!admitted)
         return;
     const std::optional<std::string> text = ReadLimited(*admitted, MaxPageBytes);
-    std::shared_ptr<litehtml::document> previous = std::move(m_document);
     m_page = file;
     m_unreadable = !text;
     m_painter.NewPage(m_page);

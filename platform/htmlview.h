@@ -79,6 +79,7 @@ private:
     int m_contentHeight = 0;  // the window's pixels
     std::string m_pendingLink;
     bool m_linkClicked = false;
+    bool m_hand = false;  // the pointer is a hand (over a link)
 };
 
 }  // namespace platform
