@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
         if (std::string(argv[i]) == "-n" && i + 1 < argc)
             starts = std::max(1, std::atoi(argv[++i]));
         else
-            cds.emplace_back(argv[i]);
+            cds.push_back(std::filesystem::absolute(argv[i]).lexically_normal().string());
     }
     if (cds.empty()) {
         std::fprintf(stderr, "usage: %s CD-FOLDER [CD-FOLDER...] [-n STARTS]\n", argv[0]);
