@@ -353,13 +353,13 @@ private:
 
     void Step(std::string_view text)
     {
-        // A grid's steps come in runs of equal lines: a line like the one before is its step again.
-        if (text.size() == lastLength && std::memcmp(text.data(), last, lastLength) == 0) {
+        if (text.empty())
+            Fail(line, "an empty line");
+        // A grid's steps come in runs of equal lines: the whole line again is its step again.
+        if (text == last) {
             store.Add(lastStep);
             return;
         }
-        if (text.empty())
-            Fail(line, "an empty line");
         const size_t space = text.find(' ');
         if (space == std::string_view::npos || space == 0 || space + 1 == text.size() ||
             text.find(' ', space + 1) != std::string_view::npos)
@@ -368,10 +368,8 @@ private:
         Number(text.substr(0, space), step.Vertical);
         Number(text.substr(space + 1), step.Horizontal);
         store.Add(step);
-        lastLength = text.copy(last, sizeof last);
+        last.assign(text);
         lastStep = step;
-        if (lastLength != text.size())
-            lastLength = sizeof last + 1;  // too long to be kept: matches no line
     }
 
     void Number(std::string_view text, float& value)
@@ -393,8 +391,7 @@ private:
     std::string_view name;
     char separator;
     const TStepCounts* expected;
-    char last[64];  // the last step line read, and its step
-    size_t lastLength = sizeof last + 1;
+    std::string last;  // the last step line read, whole, and its step
     TScanStep lastStep{};
     std::uint64_t line = 0;
     TSection section = TSection::None;

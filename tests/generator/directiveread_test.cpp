@@ -121,6 +121,31 @@ TEST(DirectiveReading, ErrorsNameTheFileTheLineAndWhatIsWrong)
     }
 }
 
+TEST(DirectiveReading, ALineIsTheStepBeforeOnlyWhenItIsTheWholeLineAgain)
+{
+    // 89 bytes: longer than the reader keeps of the line before.
+    const std::string number = "1," + std::string(40, '0') + "E9";
+    const std::string step = number + " " + number;
+    const std::string head = "[Sun]\n" + step + "\n";
+    const std::string tail = "\n[Sensor]\n0,500000000 0,000000000\n";
+    // Line 3 is line 2's first 64 bytes and one more; whichever byte that is, it is read.
+    const std::string cut = step.substr(0, 64);
+    for (const char last : {'A', 'B'}) {
+        SCOPED_TRACE(last);
+        EXPECT_EQ(Message(head + cut + last + tail),
+                  "a.dyr, line 3: not a number: \"1," + std::string(17, '0') + last + "\"");
+    }
+
+    // The same long line again is the same step again, and a short line like the one before is too.
+    const TScheme scheme = DirectiveFromText(
+        "a.dyr", head + step + "\n[Sensor]\n0,500000000 0,000000000\n0,500000000 0,000000000\n", ',');
+    ASSERT_EQ(scheme.SunScan.size(), 2u);
+    EXPECT_EQ(scheme.SunScan[1].Vertical, 1e9f);
+    EXPECT_EQ(scheme.SunScan[1].Horizontal, 1e9f);
+    ASSERT_EQ(scheme.SensorScan.size(), 2u);
+    EXPECT_EQ(scheme.SensorScan[1].Vertical, 0.5f);
+}
+
 TEST(DirectiveReading, LinesOfAnyLengthComeInPiecesOfAnySize)
 {
     TLicz sun, sensor;
