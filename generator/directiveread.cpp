@@ -472,9 +472,8 @@ TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Sep
             start = stop + 1;
         }
         if (start == 0 && end == ChunkSize) {
-            // So many bytes without a line ending are no line of the file.
-            reader.Line({buffer.get(), end});
-            reader.Fail(reader.LineNumber(), "a line too long");
+            // So many bytes without a line ending are no line of the file, whatever they hold.
+            reader.Fail(reader.LineNumber() + 1, "a line too long");
         }
         std::memmove(buffer.get(), buffer.get() + start, end - start);
         kept = end - start;

@@ -167,9 +167,28 @@ TEST(DirectiveReading, LinesOfAnyLengthComeInPiecesOfAnySize)
         ASSERT_EQ(DirectiveText(scheme.SunScan, scheme.SensorScan, ','), text) << "round " << round;
     }
 
-    // A line longer than the reader's buffer is no line of the file.
-    EXPECT_EQ(Message("[Sun]\r\n" + std::string(3 << 20, '0')),
-              "a.dyr, line 2: a step needs two numbers separated by one space");
+    // A line longer than the reader's buffer is no line of the file, whatever it holds and
+    // wherever it stands.
+    const std::string huge(300 << 10, '0');
+    // A step line of `length` bytes before its CR LF, its first number too long to be one.
+    const auto longStep = [](size_t length) { return std::string(length - 12, '1') + " 0,000000000\r\n"; };
+    const std::string notANumber = "not a number: \"" + std::string(200, '1') + "…\"";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"first line", huge + "\r\n", "a.dyr, line 1: a line too long"},
+        {"one number", "[Sun]\r\n" + huge, "a.dyr, line 2: a line too long"},
+        {"two numbers", "[Sun]\r\n0,500000000 0,500000000\r\n" + huge + " " + huge + "\r\n",
+         "a.dyr, line 3: a line too long"},
+        {"the longest line read", "[Sun]\r\n" + longStep((256 << 10) - 2), "a.dyr, line 2: " + notANumber},
+        {"one byte longer", "[Sun]\r\n" + longStep((256 << 10) - 1), "a.dyr, line 2: a line too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Message(c.text), c.message);
+    }
 }
 
 TEST(DirectiveReading, FilesWrittenAndReadUnderEitherSeparator)
