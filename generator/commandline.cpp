@@ -141,7 +141,8 @@ void Check(const std::string& file, char separator, std::ostream& out)
                                             if (count >= 0)
                                                 return static_cast<size_t>(count);
                                             if (errno != EINTR)
-                                                throw platform::Exception("Cannot read standard input");
+                                                throw platform::Exception("Cannot read standard input: " +
+                                                                          platform::FileErrorReason(errno));
                                         }
                                     },
                                     separator)

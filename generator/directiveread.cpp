@@ -410,6 +410,26 @@ std::string_view WithoutCarriageReturn(std::string_view line)
 
 constexpr size_t ChunkSize = 1 << 18;
 
+platform::Exception CannotOpen(const std::string& path, int error)
+{
+    return platform::Exception("Cannot open file " + path + ": " + platform::FileErrorReason(error));
+}
+
+platform::Exception CannotRead(const std::string& path, int error)
+{
+    return platform::Exception("Cannot read file " + path + ": " + platform::FileErrorReason(error));
+}
+
+// What a path that is neither a file nor a folder names, for a message that refuses it.
+platform::Exception NotAFile(const std::string& path, mode_t mode)
+{
+    const char* const what = S_ISFIFO(mode)                    ? "a named pipe"
+                             : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                             : S_ISSOCK(mode)                  ? "a socket"
+                                                               : "something else";
+    return platform::Exception(path + " is " + what + ", not a file");
+}
+
 // Reads up to `size` bytes of the file, going on after interruptions.
 size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
 {
@@ -418,7 +438,7 @@ size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
         if (count >= 0)
             return static_cast<size_t>(count);
         if (errno != EINTR)
-            throw platform::Exception("Cannot read file " + path);
+            throw CannotRead(path, errno);
     }
 }
 
@@ -446,7 +466,7 @@ TStepCounts CountSteps(int fd, const std::string& path)
         lastByte = end[-1];
     }
     if (lseek(fd, 0, SEEK_SET) != 0)
-        throw platform::Exception("Cannot read file " + path);
+        throw CannotRead(path, errno);
     lines += lastByte != '\n';
     if (sensorLine == 0)
         return {lines > 1 ? lines - 1 : 0, 0};
@@ -455,7 +475,14 @@ TStepCounts CountSteps(int fd, const std::string& path)
 
 }  // namespace
 
-TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
+namespace {
+
+platform::EOutOfMemory OutOfMemoryReading(std::string_view name)
+{
+    return platform::EOutOfMemory("Out of memory reading " + std::string(name));
+}
+
+TScheme ReadWhole(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
 {
     TDirectiveReader reader(Name, Separator, Expected);
     const std::unique_ptr<char[]> buffer(new char[ChunkSize]);
@@ -483,6 +510,20 @@ TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Sep
     return reader.Finish();
 }
 
+}  // namespace
+
+TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
+{
+    // The steps read so far are given back before the message is made.
+    try {
+        return ReadWhole(Name, read, Separator, Expected);
+    } catch (const platform::EOutOfMemory&) {
+        throw OutOfMemoryReading(Name);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryReading(Name);
+    }
+}
+
 TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Separator)
 {
     return ReadDirective(
@@ -497,27 +538,45 @@ TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Sep
 
 TScheme LoadDirectiveFile(const std::string& Path, char Separator, bool RegularOnly)
 {
+    // What the path names is looked at before it is opened: opening a device may do something,
+    // and a socket cannot be opened at all.
+    struct stat status {};
+    if (stat(Path.c_str(), &status) != 0)
+        throw CannotOpen(Path, errno);
+    const auto refuse = [&](mode_t mode) {
+        if (S_ISDIR(mode))
+            throw CannotOpen(Path, EISDIR);
+        if (S_ISSOCK(mode) || (RegularOnly && !S_ISREG(mode)))
+            throw NotAFile(Path, mode);
+    };
+    refuse(status.st_mode);
     const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | (RegularOnly ? O_NONBLOCK : 0));
     if (fd < 0)
-        throw platform::Exception("Cannot open file " + Path);
+        throw CannotOpen(Path, errno);
     const struct Closer {
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || (RegularOnly && !S_ISREG(status.st_mode)))
-        throw platform::Exception("Cannot open file " + Path);
+    // The name may have been given to something else meanwhile.
+    if (fstat(fd, &status) != 0)
+        throw CannotOpen(Path, errno);
+    refuse(status.st_mode);
     // Every line holds at most LongestStepLine bytes, so the file's size tells how many steps it
     // has at least: a file that cannot fit is refused before a step is read.
     if (S_ISREG(status.st_mode) &&
         static_cast<std::uint64_t>(status.st_size) / LongestStepLine * sizeof(TScanStep) > platform::AvailableMemory())
-        throw platform::EOutOfMemory();
+        throw OutOfMemoryReading(Path);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A regular file is counted first, so that each scan is made at its size at once.
     TStepCounts counts;
     const bool counted = S_ISREG(status.st_mode);
-    if (counted)
-        counts = CountSteps(fd, Path);
+    if (counted) {
+        try {
+            counts = CountSteps(fd, Path);
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemoryReading(Path);
+        }
+    }
     return ReadDirective(
         Path, [&](char* buffer, size_t size) { return ReadSome(fd, Path, buffer, size); }, Separator,
         counted ? &counts : nullptr);

@@ -171,6 +171,9 @@ TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)
 TEST_F(CommandLine, CheckErrors)
 {
     WriteFile(folder / "bad.dyr", "[Sun]\r\n0,5 0,000000000\r\n");
+    // A file far larger than the memory, holding nothing.
+    WriteFile(folder / "huge.dyr", "[Sun]\r\n");
+    ASSERT_EQ(truncate((folder / "huge.dyr").c_str(), off_t(1) << 42), 0);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -180,7 +183,11 @@ TEST_F(CommandLine, CheckErrors)
         {"malformed", {"--check", folder / "bad.dyr"}, 1,
          "Trasownik: " + (folder / "bad.dyr").string() + ", line 2: a number needs nine decimals: \"0,5\"\n"},
         {"missing", {"--check", folder / "none.dyr"}, 1,
-         "Trasownik: Cannot open file " + (folder / "none.dyr").string() + ".\n"},
+         "Trasownik: Cannot open file " + (folder / "none.dyr").string() + ": no such file.\n"},
+        {"a folder", {"--check", folder.Path()}, 1,
+         "Trasownik: Cannot open file " + folder.Path().string() + ": it is a folder.\n"},
+        {"too large", {"--check", folder / "huge.dyr"}, 1,
+         "Trasownik: Out of memory reading " + (folder / "huge.dyr").string() + ".\n"},
         {"no file", {"--check"}, 2, ""},
         {"with other options", {"--check", folder / "bad.dyr", "--output", "-"}, 2, ""},
     };
@@ -193,6 +200,13 @@ TEST_F(CommandLine, CheckErrors)
             EXPECT_EQ(result.err, c.message);
         }
     }
+
+    // Standard input that cannot be read.
+    const ChildResult folderIn =
+        RunProgram("/bin/sh", {"-c", std::string("exec \"$0\" --check - < \"$1\""), TRASOWNIK_PATH, folder.Path()},
+                   Options("C.UTF-8"));
+    EXPECT_TRUE(folderIn.Exited(1)) << folderIn.Describe();
+    EXPECT_EQ(folderIn.err, "Trasownik: Cannot read standard input: it is a folder.\n");
 }
 
 TEST_F(CommandLine, WriteFailureOnStandardOutput)
