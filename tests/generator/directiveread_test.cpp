@@ -258,6 +258,34 @@ TEST(DirectiveReading, WrittenFilesComeBackByteForByte)
     }
 }
 
+TEST(DirectiveReading, NumbersInAnotherFormAreWrittenAsTheWriterWritesTheirFloat)
+{
+    // What "Zapisz" writes for a number of an opened file that is not in the writer's own form:
+    // the 32-bit float nearest to it, as the writer writes that float.
+    const struct {
+        const char* read;
+        const char* written;
+    } cases[] = {
+        {"0,500000001", "0,500000000"},          // nearer to 0.5 than to any other float
+        {"0,055555555", "0,055555556"},          // the float nearest to it writes otherwise
+        {"-0,000000000", "0,000000000"},         // zero has no sign
+        {"00,500000000", "0,500000000"},
+        {"0,5E0", "0,500000000"},
+        {"5E1", "50,000000000"},
+        {"16777,218812345", "16777,218800000"},  // nine significant digits
+        {"1000000000,000000000", "1E9"},         // the exponent form from 10^9
+        {"5555555328,000000000", "5,55555533E9"},
+        {"0.500000000", "0,500000000"},          // the locale's separator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const std::string line = std::string(c.read) + " 0,000000000\r\n";
+        EXPECT_EQ(Rewritten("[Sun]\r\n" + line + "[Sensor]\r\n" + line, ',', ','),
+                  "[Sun]\r\n" + std::string(c.written) + " 0,000000000\r\n[Sensor]\r\n" + c.written +
+                      " 0,000000000\r\n");
+    }
+}
+
 TEST(DirectiveReading, NumbersTheWriterWouldWriteOtherwiseAreNotWrittenBack)
 {
     for (const char* text : {"-0,000000000", "00,500000000", "0,500000001", "0,5E0", "16777,218812345"}) {
