@@ -2,7 +2,8 @@
 # Installs what the project needs on a Debian 12 machine: build tools, Qt 6 with its browser
 # engine, Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and
 # ImageMagick for the CD image, its run paths and its pictures, the XTEST library with which the
-# disc's test presses the menu's buttons, and the Polish locale used by the tests.
+# disc's test presses the menu's buttons, FUSE for the simulated CD drive of the disc's start
+# benchmark, and the Polish locale used by the tests.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
   xorriso imagemagick patchelf libxtst-dev
+  libfuse3-dev fuse3
 )
 
 missing=()
