@@ -412,6 +412,7 @@ std::string SecondsText(double seconds)
 struct Figures {
     uint64_t coldBytes = 0;
     double cold = -1, drive = -1, warm = -1;
+    double driveMegabytes = -1, driveSeeks = -1;  // as the drive reports them
 };
 
 [[noreturn]] void Usage(const char* program)
@@ -546,7 +547,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         // From the simulated CD drive, mounted afresh so that nothing of it is cached.
-        std::vector<double> driveTimes;
+        std::vector<double> driveTimes, driveMegabytes, driveSeeks;
         std::string report;
         for (int i = 0; i < driveStarts && !Interrupted; ++i) {
             DriveMount drive(disc, mountPoint);
@@ -556,10 +557,18 @@ int main(int argc, char** argv)
             }
             driveTimes.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(300)));
             report = drive.Unmount();
+            double megabytes = 0, seeks = 0;
+            if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks", &megabytes, &seeks) ==
+                2) {
+                driveMegabytes.push_back(megabytes);
+                driveSeeks.push_back(seeks);
+            }
             std::fprintf(stderr, "  CD drive start %d: %s (%s)\n", i + 1, SecondsText(driveTimes.back()).c_str(),
                          report.c_str());
         }
         figures.drive = Median(driveTimes);
+        figures.driveMegabytes = Median(driveMegabytes);
+        figures.driveSeeks = Median(driveSeeks);
         if (driveStarts > 0)
             std::printf("  to the %s from the CD drive (3.6 MB/s, 100 ms a seek): %s\n    last start: %s\n",
                     program.picture, SecondsText(figures.drive).c_str(), report.c_str());
@@ -579,11 +588,16 @@ int main(int argc, char** argv)
     }
     fs::remove_all(scratch, error);
 
-    std::printf("\n| program | read cold before the first picture | CD drive | cold | warm |\n|---|---|---|---|---|\n");
-    for (const auto& [program, figures] : results)
-        std::printf("| %s | %s | %s | %s | %s |\n", program->name.c_str(), Megabytes(figures.coldBytes).c_str(),
-                    driveStarts > 0 ? SecondsText(figures.drive).c_str() : "not timed", SecondsText(figures.cold).c_str(),
-                    SecondsText(figures.warm).c_str());
+    std::printf("\n| program | read cold before the first picture | from the CD drive | the drive read | cold | warm |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const auto& [program, figures] : results) {
+        char driveRead[64] = "-";
+        if (figures.driveMegabytes >= 0)
+            std::snprintf(driveRead, sizeof driveRead, "%.1f MB, %.0f seeks", figures.driveMegabytes, figures.driveSeeks);
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", program->name.c_str(), Megabytes(figures.coldBytes).c_str(),
+                    driveStarts > 0 ? SecondsText(figures.drive).c_str() : "-", driveRead,
+                    SecondsText(figures.cold).c_str(), SecondsText(figures.warm).c_str());
+    }
     if (fs::is_regular_file(image))
         std::printf("image: %s\n", Megabytes(fs::file_size(image)).c_str());
     return Interrupted ? 130 : 0;
