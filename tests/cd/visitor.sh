@@ -11,7 +11,7 @@ shift
 
 # The system's copies are whited out of the library folder by an overlay, so the loader finds no
 # such file there: each library under the name the loader asks for (libQt6Core.so.6, libnss3.so),
-# and Qt's own folder.
+# and Qt's own folder. VISITOR_HIDES names more libraries the visitor's computer lacks (libX11).
 libraries=/usr/lib/x86_64-linux-gnu
 # What this namespace makes lives in a file system of its own, gone with the namespace.
 scratch=/mnt
@@ -19,7 +19,7 @@ mkdir -p "$scratch" /media
 mount -t tmpfs visitor "$scratch"
 mkdir "$scratch/upper" "$scratch/work"
 mknod "$scratch/upper/qt6" c 0 0
-for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU*; do
+for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU* ${VISITOR_HIDES:-}; do
     name=${name##*/}
     name=${name%%.so*}
     for file in "$libraries/$name".so "$libraries/$name".so.[0-9] "$libraries/$name".so.[0-9][0-9]; do
