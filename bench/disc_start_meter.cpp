@@ -9,7 +9,8 @@
 // top-level window of the program mapped, and in it what the disc's own content draws (the
 // menu's start page with its heading's rule, the viewer's yellow sample, the generator's plot
 // disc and zero line). Needs a display of its own (xvfb-run) and root (the drive mounts with FUSE).
-//   disc_start_meter DISC-FOLDER [--image ISO] [--starts N] [--drive-starts N] [--only NAME]...
+//   disc_start_meter DISC-FOLDER [--image ISO] [--starts N] [--drive-starts N] [--drive-timeout S]
+//                    [--only NAME]...
 // e.g. xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/disc_start_meter build/lumidor-cd
 
 #include <X11/Xatom.h>
@@ -418,9 +419,11 @@ struct Figures {
 [[noreturn]] void Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s DISC-FOLDER [--image ISO] [--starts N] [--drive-starts N] [--only NAME]...\n"
+                 "usage: %s DISC-FOLDER [--image ISO] [--starts N] [--drive-starts N] [--drive-timeout S]\n"
+                 "       [--only NAME]...\n"
                  "  --starts N        cold and warm starts of each program (median; default 3)\n"
                  "  --drive-starts N  starts from the simulated CD drive (median; default 3; 0: none)\n"
+                 "  --drive-timeout S how long a start from the drive may take (default 900 s)\n"
                  "  --only NAME       measure only this program (cdmenu, Zoraridaradav, Trasownik)\n",
                  program);
     std::exit(2);
@@ -430,7 +433,7 @@ int Number(const char* program, const char* text, int least)
 {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < least || n > 1000)
+    if (end == text || *end != '\0' || n < least || n > 100000)
         Usage(program);
     return static_cast<int>(n);
 }
@@ -440,7 +443,7 @@ int Number(const char* program, const char* text, int least)
 int main(int argc, char** argv)
 {
     fs::path disc, image;
-    int starts = 3, driveStarts = 3;
+    int starts = 3, driveStarts = 3, driveTimeout = 900;
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -450,6 +453,8 @@ int main(int argc, char** argv)
             starts = Number(argv[0], argv[++i], 1);
         else if (argument == "--drive-starts" && i + 1 < argc)
             driveStarts = Number(argv[0], argv[++i], 0);
+        else if (argument == "--drive-timeout" && i + 1 < argc)
+            driveTimeout = Number(argv[0], argv[++i], 1);
         else if (argument == "--only" && i + 1 < argc)
             only.insert(argv[++i]);
         else if (argument.starts_with("-") || !disc.empty())
@@ -555,7 +560,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the simulated CD drive did not mount: %s\n", drive.Unmount().c_str());
                 break;
             }
-            driveTimes.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(300)));
+            driveTimes.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(driveTimeout)));
             report = drive.Unmount();
             double megabytes = 0, seeks = 0;
             if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks", &megabytes, &seeks) ==
