@@ -1,0 +1,37 @@
+#pragma once
+// What "Generuj" makes of a tab's texts: the serpentine of the grid in mode "Klasyczny", a random
+// scheme over the grid's region in mode "Losowy". The window and the command line both go
+// through here, so the same texts give the same scan.
+
+#include "generator/randomscan.h"
+#include "generator/scan.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TScanPlan {
+public:
+    // The work of building the scan, counted in steps of a classic scan: a random scheme's
+    // positions are placed and put in order, which costs far more than appending a step.
+    std::uint64_t Work() const;
+    // Replaces Scan with the planned scan; the memory check and its "Out of memory" come here.
+    void Build(TLicz& Scan) const;
+
+private:
+    friend TScanPlan PlanScan(bool, const std::string&, const TScanTexts&, char);
+    bool random = false;
+    std::array<float, 6> grid{};
+    TRandomFields fields{};
+    std::uint64_t steps = 0;
+};
+
+// Reads the texts the mode needs, in this order, stopping at the first that is not a number with
+// its conversion error: for "Klasyczny" (Random false) the six texts of the grid; for "Losowy"
+// the count "Liczba", then the grid's first and last tilt and first and last turn (the grid's
+// two counts are not read). Then refuses counts and regions that cannot be built. Nothing is
+// built yet.
+TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid, char Separator);
+
+// A random scheme's build costs about as much per position as this many classic steps.
+inline constexpr std::uint64_t RandomWorkPerPosition = 4096;
