@@ -1,5 +1,6 @@
 #include "generator/randomscan.h"
 
+#include "generator/randomsource.h"
 #include "generator/shorttour.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
@@ -19,23 +20,6 @@ constexpr float CountLimit = 2147483648.0f;  // 2^31
 // Positions closer than this cannot be told apart reliably once written as 32-bit steps.
 constexpr double NearestSpacing = 0.01;  // degrees
 
-// The fixed random source (SplitMix64), started from the same state for every scheme.
-class TRandomSource {
-public:
-    // A number in [0, 1) with 53 random bits.
-    double Next()
-    {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        z ^= z >> 31;
-        return double(z >> 11) * 0x1p-53;
-    }
-
-private:
-    std::uint64_t state = 0;
-};
-
 using TVector = std::array<double, 3>;
 
 TVector Direction(double theta, double psi)
@@ -50,9 +34,11 @@ double Dot(const TVector& a, const TVector& b)
 }
 
 // The positions placed so far, bucketed in space by cubes of side `size`, so that those within
-// `size` of a direction are found among the 27 cubes about it.
+// `size` of a direction are found among the 27 cubes about it. Position k is the one of cell k.
 class TPlacedDirections {
 public:
+    static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+
     TPlacedDirections(double size, std::uint64_t n) : size(size)
     {
         directions.reserve(n);
@@ -62,16 +48,32 @@ public:
 
     void Add(const TVector& d)
     {
-        const std::uint32_t index = static_cast<std::uint32_t>(directions.size());
         directions.push_back(d);
-        auto [head, fresh] = heads.try_emplace(Key(Cube(d[0]), Cube(d[1]), Cube(d[2])), index);
-        next.push_back(fresh ? None : head->second);
-        head->second = index;
+        next.push_back(None);
+        Link(static_cast<std::uint32_t>(directions.size() - 1));
     }
 
-    // The cosine of the angle to the nearest direction within `size` (chord), or the cosine
-    // that `size` stands for when there is none so near.
-    double NearestCosine(const TVector& d) const
+    // Puts position `index` at `d` instead.
+    void Move(std::uint32_t index, const TVector& d)
+    {
+        const auto head = heads.find(KeyOf(directions[index]));
+        if (head->second == index) {
+            head->second = next[index];
+        } else {
+            std::uint32_t i = head->second;
+            while (next[i] != index)
+                i = next[i];
+            next[i] = next[index];
+        }
+        if (head->second == None)
+            heads.erase(head);
+        directions[index] = d;
+        Link(index);
+    }
+
+    // The cosine of the angle from `d` to the nearest position within `size` (chord), leaving
+    // out position `skip`, or the cosine that `size` stands for when there is none so near.
+    double NearestCosine(const TVector& d, std::uint32_t skip = None) const
     {
         double nearest = 1 - size * size / 2;
         const std::int64_t cx = Cube(d[0]), cy = Cube(d[1]), cz = Cube(d[2]);
@@ -82,23 +84,33 @@ public:
                     if (head == heads.end())
                         continue;
                     for (std::uint32_t i = head->second; i != None; i = next[i])
-                        nearest = std::max(nearest, Dot(d, directions[i]));
+                        if (i != skip)
+                            nearest = std::max(nearest, Dot(d, directions[i]));
                 }
         return nearest;
     }
 
+    const TVector& operator[](std::uint32_t index) const { return directions[index]; }
+
 private:
-    static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
     std::int64_t Cube(double coordinate) const { return static_cast<std::int64_t>(std::floor(coordinate / size)); }
     static std::uint64_t Key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
         const auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
         return part(x) << 42 | part(y) << 21 | part(z);
     }
+    std::uint64_t KeyOf(const TVector& d) const { return Key(Cube(d[0]), Cube(d[1]), Cube(d[2])); }
+
+    void Link(std::uint32_t index)
+    {
+        auto [head, fresh] = heads.try_emplace(KeyOf(directions[index]), index);
+        next[index] = fresh ? None : head->second;
+        head->second = index;
+    }
 
     double size;
     std::vector<TVector> directions;
-    std::vector<std::uint32_t> next;  // the next direction in the same cube
+    std::vector<std::uint32_t> next;  // the next position in the same cube
     std::unordered_map<std::uint64_t, std::uint32_t> heads;
 };
 
@@ -126,28 +138,45 @@ std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_
     const double spacing = std::sqrt(sky.SolidAngle() / double(N));
     TPlacedDirections placed(std::min(2.0, 2 * spacing), N);
 
-    TRandomSource random;
-    std::vector<TArmPosition> positions;
-    positions.reserve(N);
-    for (const TSkyCell& cell : cells) {
+    TRandomSource random(0);
+    // Of RandomCandidates random directions of the cell, uniform in solid angle (the azimuth and
+    // the cosine of theta are uniform), the one farthest from the other positions, if it is
+    // farther than `bound` (a cosine).
+    struct TChoice {
+        double cosine, theta, psi;
+        TVector direction;
+    };
+    const auto farthest = [&](const TSkyCell& cell, double bound, std::uint32_t self) {
         const double cosFrom = std::cos(cell.ThetaFrom), cosTo = std::cos(cell.ThetaTo);
-        double bestCosine = 2, bestTheta = 0, bestPsi = 0;
-        TVector best{};
+        TChoice best{bound, 0, 0, {}};
         for (int k = 0; k < RandomCandidates; ++k) {
-            // Uniform in solid angle: the azimuth and the cosine of theta are uniform.
             const double psi = cell.PsiFrom + cell.PsiWidth * random.Next();
             const double theta = std::acos(std::clamp(cosFrom - (cosFrom - cosTo) * random.Next(), -1.0, 1.0));
             const TVector d = Direction(theta, psi);
-            const double cosine = placed.NearestCosine(d);
-            if (cosine < bestCosine) {
-                bestCosine = cosine;
-                bestTheta = theta;
-                bestPsi = psi;
-                best = d;
-            }
+            const double cosine = placed.NearestCosine(d, self);
+            if (cosine < best.cosine)
+                best = {cosine, theta, psi, d};
         }
-        placed.Add(best);
-        positions.push_back(sky.ArmPosition(cell, bestTheta, bestPsi));
+        return best;
+    };
+
+    // Cell by cell, each position keeps away from those placed before it.
+    std::vector<TArmPosition> positions;
+    positions.reserve(N);
+    for (const TSkyCell& cell : cells) {
+        const TChoice choice = farthest(cell, 2, TPlacedDirections::None);
+        placed.Add(choice.direction);
+        positions.push_back(sky.ArmPosition(cell, choice.theta, choice.psi));
+    }
+    // Once more, now that the cells placed later have their positions too: a new candidate
+    // takes a position's place where it lies farther from all the others.
+    for (std::uint32_t k = 0; k < N; ++k) {
+        const double current = placed.NearestCosine(placed[k], k);
+        const TChoice choice = farthest(cells[k], current, k);
+        if (choice.cosine < current) {
+            placed.Move(k, choice.direction);
+            positions[k] = sky.ArmPosition(cells[k], choice.theta, choice.psi);
+        }
     }
     return positions;
 }

@@ -23,11 +23,13 @@ std::uint64_t RandomCount(const TRandomFields& Fields);
 
 // One position in each of the region's N equal cells (TRegionSky::Cells), in the cells' order.
 // In each cell a few random candidates are drawn, uniform in solid angle, and the one farthest
-// from the positions already placed is kept. The random numbers come from a fixed generator
-// started from the same state every time, so the same fields give the same positions.
+// from the positions already placed is kept; then each cell draws new candidates once more and
+// takes one where it lies farther from all the other positions than the one it has. The random
+// numbers come from a fixed generator started from the same state every time, so the same
+// fields give the same positions.
 std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_t N);
 
-// Candidates drawn in each cell.
+// Candidates drawn in each cell, each time.
 inline constexpr int RandomCandidates = 10;
 
 // Replaces Scan with the random scheme of the fields: the positions of RandomPositions in a
@@ -40,5 +42,6 @@ inline constexpr int RandomCandidates = 10;
 // ("Out of memory") raise an error before anything is allocated; Scan then keeps its contents.
 void BuildRandomScan(TLicz& Scan, const TRandomFields& Fields);
 
-// Memory a random scheme takes while it is built, per position.
-inline constexpr std::uint64_t RandomBytesPerPosition = 320;
+// Memory a random scheme may take while it is built, per position (about twice what it was
+// measured to take).
+inline constexpr std::uint64_t RandomBytesPerPosition = 192;

@@ -33,5 +33,7 @@ private:
 // built yet.
 TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid, char Separator);
 
-// A random scheme's build costs about as much per position as this many classic steps.
-inline constexpr std::uint64_t RandomWorkPerPosition = 4096;
+// Placing and ordering a random position takes some ten microseconds, a classic step a
+// nanosecond or less: counted so, a window that builds scans of more than 2^20 steps beside it
+// does so for random schemes of more than 512 positions, each a matter of milliseconds.
+inline constexpr std::uint64_t RandomWorkPerPosition = 2048;

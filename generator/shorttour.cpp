@@ -1,5 +1,7 @@
 #include "generator/shorttour.h"
 
+#include "generator/randomsource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +13,9 @@ constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
 constexpr int NeighbourCount = 10;
 // Gains smaller than this are rounding, not shortening (degrees).
 constexpr double Slack = 1e-7;
+// Where the kicks' random source starts.
+constexpr std::uint64_t KickStart = 1;
+constexpr size_t KickReach = 100;
 
 // The points sorted into square buckets of about two points each, for finding near points. Points
 // can be taken out, as the nearest-neighbour tour visits them.
@@ -172,8 +177,19 @@ public:
 
     std::vector<std::uint32_t> Run()
     {
-        // Points are looked at in turn until none of them has a move that shortens the tour; a
-        // point comes up again when a move changes one of its edges.
+        Settle();
+        Kick();
+        return std::move(order);
+    }
+
+private:
+    double D(std::uint32_t a, std::uint32_t b) const { return Travel(points[a], points[b]); }
+    const std::uint32_t* Near(std::uint32_t a) const { return &neighbours[a * size_t(neighbourCount)]; }
+
+    // Points are looked at in turn until none of them has a move that shortens the tour; a point
+    // comes up again when a move changes one of its edges.
+    void Settle()
+    {
         while (queueSize > 0) {
             const std::uint32_t a = queue[queueHead];
             queueHead = (queueHead + 1) % n;
@@ -182,12 +198,62 @@ public:
             if (TwoOpt(a) || OrOpt(a))
                 Push(a);
         }
-        return std::move(order);
     }
 
-private:
-    double D(std::uint32_t a, std::uint32_t b) const { return Travel(points[a], points[b]); }
-    const std::uint32_t* Near(std::uint32_t a) const { return &neighbours[a * size_t(neighbourCount)]; }
+    // Once no move helps: small kicks, each swapping two short neighbouring stretches of the
+    // tour, after which the moves settle the tour around them again. A kick is kept where the
+    // tour came out shorter and undone otherwise. The kicks come from a fixed random source.
+    void Kick()
+    {
+        if (n < 4)
+            return;
+        TRandomSource random(KickStart);
+        // What a kick upsets lies near it: long moves are not looked for.
+        reach = std::min<size_t>(reach, KickReach);
+        const size_t longest = std::min<size_t>(30, (n - 1) / 2);
+        const size_t kicks = std::min<size_t>(n, 200000);
+        for (size_t k = 0; k < kicks; ++k) {
+            const size_t first = 1 + random.Below(n - 1);  // the first point stays first
+            const size_t middle = first + 1 + random.Below(longest);
+            const size_t last = middle + random.Below(longest);
+            if (last >= n)
+                continue;
+            const std::uint32_t a = order[first - 1], b = order[first], e = order[middle - 1];
+            const std::uint32_t c = order[middle], f = order[last];
+            const std::uint32_t after = last + 1 < n ? order[last + 1] : None;
+            // a b..e c..f after  becomes  a c..f b..e after
+            const double change = D(a, c) + D(f, b) - D(a, b) - D(e, c) +
+                                  (after != None ? D(e, after) - D(f, after) : 0);
+            recording = true;
+            undo.clear();
+            gained = 0;
+            Rotate(first, middle, last);
+            for (const std::uint32_t p : {a, b, e, c, f})
+                Push(p);
+            if (after != None)
+                Push(after);
+            Settle();
+            recording = false;
+            if (gained - change <= Slack)
+                Undo();
+        }
+    }
+
+    // The moves made since the kick, to undo them.
+    struct TChange {
+        bool rotation;
+        size_t from, middle, to;
+    };
+    void Undo()
+    {
+        for (auto change = undo.rbegin(); change != undo.rend(); ++change) {
+            if (change->rotation)
+                Rotate(change->from, change->from + change->to + 1 - change->middle, change->to);
+            else
+                Reverse(change->from, change->to);
+        }
+        undo.clear();
+    }
 
     void Push(std::uint32_t a)
     {
@@ -214,6 +280,18 @@ private:
         std::reverse(order.begin() + from, order.begin() + to + 1);
         for (size_t k = from; k <= to; ++k)
             at[order[k]] = static_cast<std::uint32_t>(k);
+        if (recording)
+            undo.push_back({false, from, 0, to});
+    }
+
+    // The stretch [from, to] turned so that the point at `middle` comes first.
+    void Rotate(size_t from, size_t middle, size_t to)
+    {
+        std::rotate(order.begin() + from, order.begin() + middle, order.begin() + to + 1);
+        for (size_t k = from; k <= to; ++k)
+            at[order[k]] = static_cast<std::uint32_t>(k);
+        if (recording)
+            undo.push_back({true, from, middle, to});
     }
 
     // The best 2-opt move that adds an edge from `a` to one of its neighbours (or to the tour's
@@ -273,6 +351,7 @@ private:
             return false;
         Reverse(from, to);
         PushAround(from, to);
+        gained += best;
         return true;
     }
 
@@ -344,19 +423,18 @@ private:
         size_t low, high, runFrom;
         if (bestAfter > bestTo) {
             low = bestFrom, high = bestAfter;
-            std::rotate(order.begin() + low, order.begin() + bestTo + 1, order.begin() + high + 1);
+            Rotate(low, bestTo + 1, high);
             runFrom = high + 1 - length;
         } else {
             low = bestAfter + 1, high = bestTo;
-            std::rotate(order.begin() + low, order.begin() + bestFrom, order.begin() + high + 1);
+            Rotate(low, bestFrom, high);
             runFrom = low;
         }
         if (bestReversed)
-            std::reverse(order.begin() + runFrom, order.begin() + runFrom + length);
-        for (size_t k = low; k <= high; ++k)
-            at[order[k]] = static_cast<std::uint32_t>(k);
+            Reverse(runFrom, runFrom + length - 1);
         PushAround(low, high);
         PushAround(runFrom, runFrom + length - 1);
+        gained += best;
         return true;
     }
 
@@ -369,6 +447,10 @@ private:
     std::vector<char> queued;
     std::vector<std::uint32_t> queue;
     size_t queueHead = 0, queueSize = n;
+    // While a kick is tried: the moves made since, and the travel they saved.
+    bool recording = false;
+    std::vector<TChange> undo;
+    double gained = 0;
 };
 
 }  // namespace

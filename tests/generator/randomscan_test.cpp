@@ -81,11 +81,11 @@ TEST(RandomScan, SameFieldsMakeTheSameBytes)
 
     // And every build of the program makes this file of the starting region: a change here is a
     // change of every random scheme users have made.
-    EXPECT_EQ(first.size(), 10421u);
+    EXPECT_EQ(first.size(), 10395u);
     std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (const unsigned char c : first)
         hash = (hash ^ c) * 1099511628211u;
-    EXPECT_EQ(hash, 1326663007798372053u);
+    EXPECT_EQ(hash, 13717215357795663943u);
 }
 
 TEST(RandomScan, OnePositionInEachCell)
@@ -174,7 +174,7 @@ TEST(RandomScan, NoTwoPositionsPointTheSameWay)
         for (size_t i = 0; i < n; ++i)
             for (size_t j = i + 1; j < n; ++j)
                 closest = std::min(closest, Angle(visited[i], visited[j]));
-        EXPECT_GT(closest, 0.25 * cellWidth);
+        EXPECT_GT(closest, 0.4 * cellWidth);
     }
 }
 

@@ -86,7 +86,7 @@ TEST(ShortTour, FromTheEndOfALineGoesStraightAlong)
 TEST(ShortTour, TravelsLittleMoreThanTheSpanningTree)
 {
     // The nearest-neighbour tour alone comes to 1.29 to 1.39 times the tree on such clouds; the
-    // moves bring it to 1.13 to 1.21.
+    // moves bring it to 1.12 to 1.19.
     struct Case {
         const char* what;
         std::vector<TPoint> points;
