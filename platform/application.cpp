@@ -1,0 +1,232 @@
+#include "platform/application.h"
+
+#include "platform/errors.h"
+#include "platform/messagebox.h"
+#include "platform/scale.h"
+
+#include "platform/savefile.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+TApplication* g_application = nullptr;
+
+// Prints a text on standard error without asking for memory.
+void PrintError(const char* text) noexcept
+{
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+}
+
+// The display went away (the X server ended, the session closed): nothing can be shown any more.
+// A save under way loses only its temporary file, and the program ends as if its window had been
+// closed.
+int DisplayEnded(Display*)
+{
+    RemoveTemporaryFile();
+    _exit(0);
+}
+
+// A request about a window that is gone (destroyed from outside) is expected after such an end;
+// anything else is said on standard error, and the program goes on.
+int DisplayError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
+// A window of ours destroyed from outside (a tool, the session ending) is closed as the user
+// would close it: its close handler runs (cancelling what runs, removing temporary files), and
+// the program ends once no window is left.
+int WindowDestroyed(void* event, void*)
+{
+    const XEvent* x = static_cast<const XEvent*>(event);
+    if (x->type != DestroyNotify)
+        return 0;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+        if (!window->parent() && fl_xid(window) == x->xdestroywindow.window) {
+            TApplication::Guarded([window] {
+                window->do_callback();
+                // A handler that keeps its window open cannot keep a window that is gone.
+                if (window->shown())
+                    window->hide();
+            });
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void MaskFloatingPointExceptions()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__GLIBC__)
+    // Traps may have been switched on by whoever started us; switch every one off again.
+    fedisableexcept(FE_ALL_EXCEPT);
+#endif
+}
+
+std::string ApplicationTitle(const std::string& programPath)
+{
+    std::string name = programPath.substr(programPath.rfind('/') + 1);
+    name = name.substr(0, name.find('.'));
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z')
+            name[i] = char(name[i] - 'A' + 'a');
+    return name;
+}
+
+void ShowException(const std::exception& error)
+{
+    if (g_application) {
+        g_application->ShowException(error);
+        return;
+    }
+    try {
+        PrintError(DisplayText(ErrorMessage(error)).c_str());
+    } catch (...) {
+        PrintError(error.what());
+    }
+}
+
+TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
+{
+    if (maskFloatingPoint)
+        MaskFloatingPointExceptions();
+    m_title = ApplicationTitle(argc > 0 && argv[0] ? argv[0] : "");
+    // Room for the error box's texts, so that reporting a lack of memory asks for little.
+    m_current.reserve(4096);
+    g_application = this;
+    // Calls queued from helper threads wake the loop.
+    Fl::lock();
+    Fl::scheme("gtk+");
+    Fl::visible_focus(1);
+    FL_NORMAL_SIZE = Scaled(12);
+}
+
+TApplication::~TApplication()
+{
+    g_application = nullptr;
+}
+
+TApplication* TApplication::Instance()
+{
+    return g_application;
+}
+
+void TApplication::WatchDisplay()
+{
+    if (std::exchange(m_watching, true))
+        return;
+    fl_open_display();
+    XSetIOErrorHandler(DisplayEnded);
+    XSetErrorHandler(DisplayError);
+    Fl::add_system_handler(WindowDestroyed, nullptr);
+}
+
+int TApplication::Run()
+{
+    WatchDisplay();
+    while (Fl::first_window()) {
+        try {
+            Fl::wait(1e20);
+        } catch (const std::exception& error) {
+            ++m_unguardedErrors;
+            ShowException(error);
+        }
+    }
+    return 0;
+}
+
+void TApplication::ShowException(const std::exception& error) noexcept
+{
+    try {
+        ShowErrorText(DisplayText(ErrorMessage(error)));
+    } catch (...) {
+        // Not even the text could be made: the message as it stands, on standard error.
+        PrintError(error.what());
+    }
+}
+
+void TApplication::ShowErrorText(const std::string& text) noexcept
+{
+    try {
+        if (m_showing) {
+            // The open box runs its own loop; queue instead of stacking boxes inside it.
+            if (text != m_current && std::find(m_waiting.begin(), m_waiting.end(), text) == m_waiting.end())
+                m_waiting.push_back(text);
+            return;
+        }
+        m_showing = true;
+        m_current.assign(text);
+        for (;;) {
+            MessageBox(m_title, m_current, TBoxIcon::Error);
+            if (m_waiting.empty())
+                break;
+            m_current.assign(m_waiting.front());
+            m_waiting.pop_front();
+        }
+    } catch (...) {
+        // The box itself could not be made (no memory left for its window): standard error.
+        PrintError(m_current.empty() ? text.c_str() : m_current.c_str());
+        m_waiting.clear();
+    }
+    m_current.clear();
+    m_showing = false;
+}
+
+void TApplication::Post(std::weak_ptr<void> receiver, std::function<void()> fn)
+{
+    TApplication* application = g_application;
+    if (!application)
+        return;
+    bool wake = false;
+    {
+        std::lock_guard lock(application->m_queueLock);
+        application->m_queue.push_back({std::move(receiver), std::move(fn)});
+        wake = !std::exchange(application->m_awakeAsked, true);
+    }
+    if (wake)
+        Fl::awake(Awake, nullptr);
+}
+
+void TApplication::Awake(void*)
+{
+    if (g_application)
+        g_application->RunQueued();
+}
+
+void TApplication::RunQueued()
+{
+    std::deque<TQueued> calls;
+    {
+        std::lock_guard lock(m_queueLock);
+        calls.swap(m_queue);
+        // A call posted while these run (or inside a box one of them opens) wakes the loop anew.
+        m_awakeAsked = false;
+    }
+    for (TQueued& call : calls) {
+        // The receiver is kept alive while its call runs.
+        if (const std::shared_ptr<void> alive = call.receiver.lock())
+            Guarded(call.fn);
+    }
+}
+
+}  // namespace platform

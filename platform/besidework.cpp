@@ -1,0 +1,153 @@
+#include "platform/besidework.h"
+
+#include "platform/messagebox.h"
+#include "platform/scale.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <utility>
+
+namespace platform {
+
+TBesideWork::TBesideWork(Fl_Window* window) : m_window(window) {}
+
+TBesideWork::~TBesideWork()
+{
+    Fl::remove_timeout(ShowLater, this);
+    if (m_thread.joinable()) {
+        m_cancel->Cancel();
+        m_thread.join();
+    }
+    if (m_cursorShown && m_window)
+        m_window->cursor(FL_CURSOR_DEFAULT);
+}
+
+bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
+{
+    if (Running())
+        return false;
+    m_cancel = std::make_unique<TSaveCancel>();
+    m_error = nullptr;
+    m_cancelAsked = false;
+    m_finish = std::move(finish);
+    m_progress = std::move(progress);
+    m_thread = std::thread([this, work = std::move(work), cancel = m_cancel.get()] {
+        try {
+            work(*cancel);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        TApplication::Post(m_lifetime, [this] { End(); });
+    });
+    Fl::add_timeout(ShowAfterSeconds, ShowLater, this);
+    return true;
+}
+
+void TBesideWork::Cancel()
+{
+    if (!Running())
+        return;
+    m_cancel->Cancel();
+    m_cancelAsked = true;
+    // The box stays until the job has ended: a stalled save may take a moment to give up.
+    if (m_label)
+        m_label->copy_label("Anulowanie…");
+}
+
+bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved)
+{
+    return Start(
+        [path, content = std::move(content)](const TSaveCancel& cancel) {
+            SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
+        },
+        [this, path, saved = std::move(saved)](std::exception_ptr error) {
+            if (error)
+                std::rethrow_exception(error);
+            if (m_cancelAsked) {
+                const std::string title = TApplication::Instance() ? TApplication::Instance()->Title() : "";
+                MessageBox(title, "Za późno na anulowanie: plik " + path + " został już zapisany.",
+                           TBoxIcon::Information);
+            }
+            if (saved)
+                saved();
+        },
+        "Zapisywanie pliku\n" + path);
+}
+
+std::string TBesideWork::ProgressText() const
+{
+    return m_label && m_label->label() ? m_label->label() : "";
+}
+
+Fl_Window* TBesideWork::ProgressBox() const
+{
+    return m_box && m_box->shown() ? m_box.get() : nullptr;
+}
+
+void TBesideWork::ShowLater(void* self)
+{
+    TApplication::Guarded([self] { static_cast<TBesideWork*>(self)->ShowProgress(); });
+}
+
+void TBesideWork::ShowProgress()
+{
+    if (!Running())
+        return;
+    if (m_window) {
+        m_window->cursor(FL_CURSOR_WAIT);
+        m_cursorShown = true;
+    }
+    if (m_progress.empty())
+        return;
+    if (!m_box) {
+        const int gap = Scaled(10);
+        const int w = Scaled(420), h = Scaled(110);
+        m_box = std::make_unique<Fl_Window>(w, h);
+        if (const TApplication* application = TApplication::Instance())
+            m_box->copy_label(application->Title().c_str());
+        m_label = new Fl_Box(gap, gap, w - 2 * gap, h - 3 * gap - Scaled(25));
+        m_label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+        auto* cancel = new Fl_Button(w - gap - Scaled(80), h - gap - Scaled(25), Scaled(80), Scaled(25), "Anuluj");
+        cancel->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
+        m_box->end();
+        // "Anuluj", Escape and closing the box all stop the job; the box beside the window is
+        // not in its way: the window goes on taking input.
+        m_box->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
+        if (m_window)
+            m_box->position(m_window->x() + (m_window->w() - w) / 2, m_window->y() + (m_window->h() - h) / 2);
+    }
+    fl_font(m_label->labelfont(), m_label->labelsize());
+    m_label->copy_label(FitLongWords(m_progress, m_label->w()).c_str());
+    m_box->show();
+}
+
+void TBesideWork::End()
+{
+    if (!m_thread.joinable())
+        return;
+    m_thread.join();
+    Fl::remove_timeout(ShowLater, this);
+    if (std::exchange(m_cursorShown, false) && m_window)
+        m_window->cursor(FL_CURSOR_DEFAULT);
+    if (m_box)
+        m_box->hide();
+    const std::exception_ptr error = std::exchange(m_error, nullptr);
+    const TFinish finish = std::exchange(m_finish, nullptr);
+    m_cancel.reset();
+    TApplication::Guarded([&] {
+        try {
+            if (finish)
+                finish(error);
+            else if (error)
+                std::rethrow_exception(error);
+        } catch (const ESaveCancelled&) {
+            // A cancel was the user's own wish: nothing to report.
+        }
+    });
+}
+
+}  // namespace platform

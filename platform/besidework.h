@@ -1,0 +1,87 @@
+#pragma once
+// Work beside the window: a job that can take longer than a frame (building a huge scan, reading
+// or writing a file) runs on a helper thread that touches only the memory it was given and files,
+// so that the window goes on drawing and answering input. Its error is captured; its end runs on
+// the window's thread, inside the application's guard. Once it has run for a moment, the window
+// shows the busy cursor and, for a job that says what it does, a small box with the text and
+// "Anuluj", which asks the job to stop.
+//
+//   auto scan = std::make_shared<TLicz>();
+//   Work.Start([scan, v](const platform::TSaveCancel&) { *scan = BuildScan(v); },
+//              [this, scan](std::exception_ptr error) {
+//                  if (error) std::rethrow_exception(error);  // shown by the guard
+//                  SunScan = std::move(*scan);
+//              });
+
+#include "platform/application.h"
+#include "platform/savefile.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class Fl_Window;
+class Fl_Box;
+
+namespace platform {
+
+class TBesideWork {
+public:
+    // The busy cursor and the progress box belong to `window`.
+    explicit TBesideWork(Fl_Window* window);
+    // A job still running is asked to stop, and waited for (a cancel wakes a writer waiting for
+    // a pipe at once); its end does not run.
+    ~TBesideWork();
+    TBesideWork(const TBesideWork&) = delete;
+    TBesideWork& operator=(const TBesideWork&) = delete;
+
+    using TWork = std::function<void(const TSaveCancel& cancel)>;
+    using TFinish = std::function<void(std::exception_ptr error)>;
+
+    // Starts `work` on the helper thread; false, and nothing started, while a job runs. `finish`
+    // runs on the window's thread once the work has ended, with the error it raised (null for
+    // none); a job that ended by its cancel (ESaveCancelled) is quiet when finish rethrows it.
+    // `progress`: the text of the progress box ("Zapisywanie pliku\n<name>"); empty: no box.
+    bool Start(TWork work, TFinish finish, std::string progress = {});
+
+    // Saves `content` as the file `path` beside the window (SaveToFile; a pipe nobody reads is
+    // refused), with the progress box "Zapisywanie pliku" and its name. A failure goes to the error
+    // display; a cancel that came after the file was already written says that it was saved.
+    // `saved` runs on the window's thread after a save that wrote the file.
+    bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {});
+
+    bool Running() const { return m_thread.joinable(); }
+    // Asks the running job to stop; its end still comes through finish.
+    void Cancel();
+
+    // How long a job runs before the busy cursor and the progress box show.
+    static constexpr double ShowAfterSeconds = 0.3;
+
+    // Whether the job that ends now (inside finish) or ended last was asked to stop.
+    bool CancelAsked() const { return m_cancelAsked; }
+
+    // The progress box, while it is shown (for tests), and its text.
+    Fl_Window* ProgressBox() const;
+    std::string ProgressText() const;
+
+private:
+    static void ShowLater(void* self);
+    void ShowProgress();
+    void End();
+
+    Fl_Window* m_window;
+    TLifetime m_lifetime;
+    std::thread m_thread;
+    std::unique_ptr<TSaveCancel> m_cancel;
+    std::exception_ptr m_error;  // set by the helper thread before it ends
+    TFinish m_finish;
+    std::string m_progress;
+    bool m_cursorShown = false;
+    bool m_cancelAsked = false;
+    std::unique_ptr<Fl_Window> m_box;
+    Fl_Box* m_label = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/filedialog.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+
+std::function<void(Fl_File_Chooser&)> TFileDialog::AnswerForTests;
+
+namespace {
+
+// The chooser's own texts, in Polish.
+void SpeakPolish()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    Fl_File_Chooser::add_favorites_label = "Dodaj do ulubionych";
+    Fl_File_Chooser::all_files_label = "Wszystkie pliki (*)";
+    Fl_File_Chooser::custom_filter_label = "Własny filtr";
+    Fl_File_Chooser::existing_file_label = "Proszę wybrać istniejący plik.";
+    Fl_File_Chooser::favorites_label = "Ulubione";
+    Fl_File_Chooser::filename_label = "Nazwa pliku:";
+    Fl_File_Chooser::filesystems_label = "Systemy plików";
+    Fl_File_Chooser::hidden_label = "Pokaż ukryte pliki";
+    Fl_File_Chooser::manage_favorites_label = "Ulubione…";
+    Fl_File_Chooser::new_directory_label = "Nazwa nowego folderu:";
+    Fl_File_Chooser::new_directory_tooltip = "Nowy folder";
+    Fl_File_Chooser::preview_label = "Podgląd";
+    Fl_File_Chooser::save_label = "Zapisz";
+    Fl_File_Chooser::show_label = "Pokaż:";
+    fl_cancel = "Anuluj";
+    fl_ok = "OK";
+    fl_yes = "Tak";
+    fl_no = "Nie";
+    fl_close = "Zamknij";
+}
+
+// The chooser's name field, found in its window (the chooser keeps it to itself).
+Fl_File_Input* NameField(const Fl_Group* group)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (auto* field = dynamic_cast<Fl_File_Input*>(child))
+            return field;
+        if (const Fl_Group* inner = child->as_group())
+            if (Fl_File_Input* field = NameField(inner))
+                return field;
+    }
+    return nullptr;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string WorkingFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : std::string();
+}
+
+}  // namespace
+
+std::string StartFolder(const std::string& offered)
+{
+    std::string folder = FolderOf(offered);
+    if (folder.empty())
+        folder = WorkingFolder();
+    if (!folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0)
+        return folder;
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+std::string TFileDialog::ChooserFilter(const std::string& filter)
+{
+    std::string result;
+    size_t start = 0;
+    while (start < filter.size()) {
+        const size_t bar = filter.find('|', start);
+        if (bar == std::string::npos)
+            break;
+        size_t end = filter.find('|', bar + 1);
+        if (end == std::string::npos)
+            end = filter.size();
+        std::string patterns = filter.substr(bar + 1, end - bar - 1);
+        // "*.a;*.b" is "{*.a,*.b}" to the chooser.
+        if (patterns.find(';') != std::string::npos) {
+            for (char& c : patterns)
+                if (c == ';')
+                    c = ',';
+            patterns = '{' + patterns + '}';
+        }
+        if (!result.empty())
+            result += '\t';
+        result += filter.substr(start, bar - start) + " (" + patterns + ")";
+        start = end + 1;
+    }
+    return result;
+}
+
+bool TFileDialog::Run(bool save, const std::string& defaultExt)
+{
+    SpeakPolish();
+    const std::string folder = save ? StartFolder(FileName) : FolderOf(FileName);
+    const size_t slash = FileName.rfind('/');
+    const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+    const std::string start = (folder.empty() ? WorkingFolder() : folder) + "/" + name;
+
+    Fl_File_Chooser chooser(start.c_str(), ChooserFilter(Filter).c_str(),
+                            save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
+                            save ? "Zapisz jako" : "Otwórz");
+    chooser.preview(0);
+    chooser.show();
+    // The name field holds the folder and the offered name: what is typed goes after them, as
+    // in any desktop's dialog.
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
+        field->position(field->size());
+    if (AnswerForTests)
+        AnswerForTests(chooser);
+    // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.
+    while (chooser.shown())
+        Fl::wait(0.25);
+    if (!chooser.value() || !*chooser.value())
+        return false;
+    std::string chosen = chooser.value();
+    if (save && !defaultExt.empty()) {
+        const size_t base = chosen.rfind('/') + 1;
+        if (chosen.find('.', base) == std::string::npos)
+            chosen += "." + defaultExt;
+    }
+    FileName = chosen;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,232 @@
+#include "platform/messagebox.h"
+
+#include "platform/scale.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// The box's icon: a round sign in the colours desktops use for each kind.
+class TIconBox : public Fl_Box {
+public:
+    TIconBox(int x, int y, int size, TBoxIcon icon) : Fl_Box(x, y, size, size), m_icon(icon) {}
+
+    void draw() override
+    {
+        static const struct {
+            Fl_Color colour;
+            const char* sign;
+        } looks[] = {{fl_rgb_color(204, 32, 32), "\xC3\x97"},  // ×
+                     {fl_rgb_color(230, 170, 0), "!"},
+                     {fl_rgb_color(40, 100, 200), "i"},
+                     {fl_rgb_color(40, 100, 200), "?"}};
+        const auto& look = looks[static_cast<int>(m_icon)];
+        fl_color(look.colour);
+        fl_pie(x(), y(), w(), h(), 0, 360);
+        fl_color(FL_WHITE);
+        fl_font(FL_HELVETICA_BOLD, h() * 2 / 3);
+        fl_draw(look.sign, x(), y(), w(), h(), FL_ALIGN_CENTER);
+    }
+
+private:
+    TBoxIcon m_icon;
+};
+
+class TMessageBoxWindow : public Fl_Double_Window {
+public:
+    TMessageBoxWindow(const TOpenBox& box, int escapeButton)
+        : Fl_Double_Window(100, 100), Box(box), m_escape(escapeButton)
+    {
+        copy_label(box.caption.c_str());
+        const int gap = Scaled(12);
+        const int iconSize = Scaled(32);
+        const int buttonW = Scaled(75);
+        const int buttonH = Scaled(25);
+        const int fontSize = Scaled(12);
+
+        // The text wraps at a third of the screen's width, at least a comfortable line.
+        int textW = std::max(Scaled(300), Fl::w() / 3);
+        int textH = 0;
+        fl_font(FL_HELVETICA, fontSize);
+        Box.shown = FitLongWords(box.text, textW);
+        fl_measure(Box.shown.c_str(), textW, textH, 0);
+        textW = std::max(textW, Scaled(120));
+        textH = std::max(textH, iconSize);
+
+        int buttonsW = 0;
+        for (const std::string& caption : box.buttons)
+            buttonsW += std::max(buttonW, int(fl_width(caption.c_str())) + Scaled(20)) + gap / 2;
+        const int width = std::max(gap + iconSize + gap + textW + gap, buttonsW + gap * 2);
+        const int height = gap + textH + gap + buttonH + gap;
+        size(width, height);
+
+        begin();
+        new TIconBox(gap, gap, iconSize, box.icon);
+        auto* text = new Fl_Box(gap * 2 + iconSize, gap, textW, textH);
+        text->copy_label(Box.shown.c_str());
+        text->labelsize(fontSize);
+        text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+        int x = width - gap;
+        for (int i = int(box.buttons.size()) - 1; i >= 0; --i) {
+            const int w = std::max(buttonW, int(fl_width(box.buttons[i].c_str())) + Scaled(20));
+            x -= w;
+            auto* button = new Fl_Button(x, height - gap - buttonH, w, buttonH);
+            button->copy_label(box.buttons[i].c_str());
+            button->labelsize(fontSize);
+            button->callback(Pressed, this);
+            button->argument(i);
+            m_buttons.insert(m_buttons.begin(), button);
+            x -= gap / 2;
+        }
+        end();
+        set_modal();
+        callback([](Fl_Widget*, void* self) {
+            auto* box = static_cast<TMessageBoxWindow*>(self);
+            box->Answer(box->m_escape);
+        }, this);
+        // On top of the window the user is working in.
+        if (Fl_Window* owner = Fl::first_window())
+            position(owner->x() + (owner->w() - width) / 2, owner->y() + (owner->h() - height) / 2);
+        else
+            position((Fl::w() - width) / 2, (Fl::h() - height) / 2);
+        if (!m_buttons.empty())
+            m_buttons.front()->take_focus();
+    }
+
+    int handle(int event) override
+    {
+        // Enter presses the focused button, as Space does.
+        if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            for (Fl_Button* button : m_buttons)
+                if (Fl::focus() == button) {
+                    Answer(int(button->argument()));
+                    return 1;
+                }
+        }
+        return Fl_Double_Window::handle(event);
+    }
+
+    void Answer(int index)
+    {
+        m_answer = index;
+        hide();
+    }
+
+    int Result() const { return m_answer; }
+
+    TOpenBox Box;
+
+private:
+    static void Pressed(Fl_Widget* button, void* self)
+    {
+        static_cast<TMessageBoxWindow*>(self)->Answer(int(button->argument()));
+    }
+
+    std::vector<Fl_Button*> m_buttons;
+    int m_escape;
+    int m_answer = -1;
+};
+
+// The length of the UTF-8 character starting at byte `i`.
+size_t CharLength(const std::string& text, size_t i)
+{
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
+std::string FitWord(const std::string& word, int width)
+{
+    if (fl_width(word.c_str(), int(word.size())) <= width)
+        return word;
+    // Keep as many characters from both ends as fit beside the ellipsis, alternately.
+    const std::string ellipsis = "\xE2\x80\xA6";
+    size_t head = 0, tail = word.size();
+    std::string best = ellipsis;
+    bool front = true;
+    while (head < tail) {
+        size_t nextHead = head, nextTail = tail;
+        if (front) {
+            nextHead += CharLength(word, head);
+        } else {
+            size_t start = tail - 1;
+            while (start > head && (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80)
+                --start;
+            nextTail = start;
+        }
+        const std::string candidate = word.substr(0, nextHead) + ellipsis + word.substr(nextTail);
+        if (nextHead > nextTail || fl_width(candidate.c_str(), int(candidate.size())) > width)
+            break;
+        head = nextHead;
+        tail = nextTail;
+        best = candidate;
+        front = !front;
+    }
+    return best;
+}
+
+std::vector<TMessageBoxWindow*>& OpenBoxes()
+{
+    static std::vector<TMessageBoxWindow*> boxes;
+    return boxes;
+}
+
+}  // namespace
+
+std::string FitLongWords(const std::string& text, int width)
+{
+    std::string result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        result += FitWord(text.substr(start, end - start), width);
+        if (end < text.size())
+            result += text[end];
+        start = end + 1;
+    }
+    return result;
+}
+
+int MessageBox(const std::string& caption, const std::string& text, TBoxIcon icon,
+               const std::vector<std::string>& buttons, int escapeButton)
+{
+    static int serial = 0;
+    TMessageBoxWindow box({caption, text, text, icon, buttons, ++serial}, escapeButton);
+    OpenBoxes().push_back(&box);
+    box.show();
+    // A timed wait: a box answered from inside a nested loop (a timer's handler) is seen at once.
+    while (box.shown())
+        Fl::wait(0.25);
+    OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
+    return box.Result() < 0 ? escapeButton : box.Result();
+}
+
+std::vector<TOpenBox> OpenMessageBoxes()
+{
+    std::vector<TOpenBox> result;
+    for (const TMessageBoxWindow* box : OpenBoxes())
+        result.push_back(box->Box);
+    return result;
+}
+
+bool PressMessageBoxButton(int index)
+{
+    if (OpenBoxes().empty())
+        return false;
+    OpenBoxes().back()->Answer(index);
+    return true;
+}
+
+}  // namespace platform

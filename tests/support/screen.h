@@ -1,0 +1,45 @@
+#pragma once
+// What is on the screen and real input to it: pixels of a window (an OpenGL window too) read
+// back from the display as the user sees them, and mouse and keys sent through the X server's
+// test extension (XTEST), so that they arrive as a user's would.
+//
+//   const ScreenImage image = GrabScreen(form);           // the whole window
+//   const uint32_t c = image.Pixel(6, 6);                  // 0xRRGGBB
+//   ClickAt(form, 40, 20);  PressKey(FL_Enter);  TypeText("12,5");
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Fl_Widget;
+
+namespace testsupport {
+
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, top row first
+
+    std::uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    bool Empty() const { return pixels.empty(); }
+    // Writes the image as a PNG file (for looking at a failure).
+    bool SavePng(const std::string& path) const;
+};
+
+// The widget's area (x, y, w, h in the widget's own coordinates; w 0: all of it) as it is on the
+// screen now. The widget's window must be shown.
+ScreenImage GrabScreen(const Fl_Widget* widget, int x = 0, int y = 0, int w = 0, int h = 0);
+
+// Real input, at a point of a widget (its own coordinates). Each call waits until the X server
+// has it, and runs the event loop briefly so that the program sees it.
+void MoveMouseTo(const Fl_Widget* widget, int x, int y);
+void PressButton(int button = 1);
+void ReleaseButton(int button = 1);
+void ClickAt(const Fl_Widget* widget, int x, int y, int button = 1);
+// One notch of the wheel: up (away from the user) for a positive count.
+void TurnWheel(int notches);
+// A key by its FLTK key code (FL_Enter, 'a', ...), with Ctrl / Alt held when asked.
+void PressKey(int key, bool ctrl = false, bool alt = false);
+void TypeText(const std::string& text);
+
+}  // namespace testsupport
