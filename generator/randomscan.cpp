@@ -17,7 +17,7 @@ namespace {
 
 constexpr double Degree = std::numbers::pi / 180;
 constexpr float CountLimit = 2147483648.0f;  // 2^31
-// Positions closer than this cannot be told apart reliably once written as 32-bit steps.
+// Cells narrower than this would put positions closer than the 32-bit steps tell apart reliably.
 constexpr double NearestSpacing = 0.01;  // degrees
 
 using TVector = std::array<double, 3>;
