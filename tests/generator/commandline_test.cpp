@@ -1,5 +1,8 @@
 // The command-line form, run as a real process under real locales.
 
+#include "generator/directive.h"
+#include "generator/scanplan.h"
+
 #include "child.h"
 #include "files.h"
 
@@ -133,6 +136,91 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Trasownik: Out of memory.\n");
     EXPECT_FALSE(fs::exists(folder / "a.dyr"));
+}
+
+TEST_F(CommandLine, RandomSchemesAreTheWindowsBytesInEachLocale)
+{
+    // What "Generuj" in mode "Losowy" makes of the same texts: the count, then the grid's first
+    // and last tilt and turn.
+    const auto window = [](const std::string& count, const TScanTexts& grid, char separator) {
+        TLicz scan;
+        PlanScan(true, count, grid, separator).Build(scan);
+        return scan;
+    };
+    TLicz classic;
+    GenerateScan(classic, {"20", "-80", "80", "10", "0", "180"}, ',');
+    const std::string expected =
+        DirectiveText(window("200", {"20", "-80", "80", "10", "0", "180"}, ','), classic, ',');
+
+    const std::vector<std::string> light{"random", "200", "-80", "80", "0", "180"};
+    const ChildResult polish = Run("pl_PL.UTF-8", Args(light, grid, folder / "a.dyr"));
+    ASSERT_TRUE(polish.Exited(0)) << polish.Describe();
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), expected);
+    const ChildResult point = Run("C.UTF-8", Args(light, grid, "-"));
+    ASSERT_TRUE(point.Exited(0)) << point.Describe();
+    std::string pointed = expected;
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    EXPECT_EQ(point.out, pointed);
+
+    // Both arms random, with fractions typed in the locale's way.
+    const ChildResult both = Run("pl_PL.UTF-8", Args({"random", "50,5", "-12,5", "30", "10", "100,25"},
+                                                     {"random", "7", "0", "90", "0", "360"}, "-"));
+    ASSERT_TRUE(both.Exited(0)) << both.Describe();
+    EXPECT_EQ(both.out, DirectiveText(window("50,5", {"", "-12,5", "30", "", "10", "100,25"}, ','),
+                                      window("7", {"", "0", "90", "", "0", "360"}, ','), ','));
+
+    // --check finds no grid behind a random scheme.
+    const ChildResult check = Run("pl_PL.UTF-8", {"--check", folder / "a.dyr"});
+    ASSERT_TRUE(check.Exited(0)) << check.Describe();
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "[Sun] 200 steps, no grid");
+}
+
+TEST_F(CommandLine, RandomSchemeErrors)
+{
+    const fs::path existing = folder / "old.dyr";
+    std::ofstream(existing) << "old";
+    const std::vector<std::string> random{"random", "200", "-80", "80", "0", "180"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"unreadable count", Args(grid, {"random", "dwieście", "-80", "80", "0", "180"}, existing), 1,
+         "Trasownik: 'dwieście' is not a valid floating point value.\n"},
+        {"refused count", Args({"random", "0,5", "-80", "80", "0", "180"}, grid, existing), 1,
+         "Trasownik: 'Liczba' must be from 1 to 2147483520.\n"},
+        {"tilt beyond the arm", Args(random, {"random", "20", "-80", "95", "0", "180"}, existing), 1,
+         "Trasownik: The tilts of a random scheme ('od', 'do') must be from -90 to 90.\n"},
+        {"no region", Args(random, {"random", "20", "-80", "80", "180", "180"}, existing), 1,
+         "Trasownik: A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn.\n"},
+        {"five numbers needed", {"--light", "random", "200", "-80", "80", "0", "--output", existing}, 2, nullptr},
+        {"grid numbers after random", {"--light", "random", "20", "-80", "80", "10", "0", "180"}, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildResult result = Run("pl_PL.UTF-8", c.args);
+        EXPECT_EQ(result.exitCode, c.status) << result.Describe();
+        if (c.message) {
+            EXPECT_EQ(result.err, c.message);
+        }
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_EQ(ReadFile(existing), "old");
+    }
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // Ten million positions take some gigabytes while they are put in order: more than the
+    // 512 MB the process may map.
+    const ChildResult memory =
+        Run("C.UTF-8", Args({"random", "1e7", "-90", "90", "0", "180"}, grid, existing), 512u << 20);
+    EXPECT_EQ(memory.exitCode, 1);
+    EXPECT_EQ(memory.err, "Trasownik: Out of memory.\n");
+    EXPECT_EQ(ReadFile(existing), "old");
+#endif
+
+    const ChildResult help = Run("C.UTF-8", {"--help"});
+    EXPECT_NE(help.out.find("--light random N VF VT HF HT --sensor random N VF VT HF HT --output FILE"),
+              std::string::npos);
 }
 
 TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)
