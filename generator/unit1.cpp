@@ -1,8 +1,8 @@
 #include "generator/unit1.h"
 
 #include "generator/directive.h"
-#include "generator/numbertext.h"
 #include "generator/scangrid.h"
+#include "generator/scanplan.h"
 #include "platform/anchors.h"
 #include "platform/appshell.h"
 #include "platform/locale.h"
@@ -143,42 +143,36 @@ TScanTexts TForm1::Texts(const std::array<QLineEdit*, 6>& edits) const
 
 void TForm1::Button1Click(QObject*)
 {
-    if (ComboBox2->currentIndex() != 0)
-        return;  // "Losowy" has no pattern
-    Generate(SensorScan, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
+    Generate(SensorScan, ComboBox2->currentIndex() != 0, Edit1, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
 }
 
 void TForm1::Button2Click(QObject*)
 {
-    if (ComboBox1->currentIndex() != 0)
-        return;
-    Generate(SunScan, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+    Generate(SunScan, ComboBox1->currentIndex() != 0, Edit8, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
 }
 
-void TForm1::Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits)
+void TForm1::Generate(TLicz& Scan, bool Random, QLineEdit* Count, const std::array<QLineEdit*, 6>& edits)
 {
     // A scan still being built is finished first, so that scans are replaced in the order the
     // buttons were pressed.
     FinishBuild();
 
     // The texts are read, and the counts checked, before anything is built: an error leaves the
-    // scan as it was.
-    const TScanTexts texts = Texts(edits);
-    std::array<float, 6> v{};
-    for (size_t i = 0; i < texts.size(); ++i)
-        v[i] = ReadFloat(texts[i], DecimalSeparator);
-    if (ScanLength(v[0], v[3]) <= BuildAsideSteps) {
-        BuildScan(Scan, v[0], v[1], v[2], v[3], v[4], v[5]);
+    // scan as it was. In mode "Losowy" the grid's hidden fields give the region.
+    const TScanPlan plan = PlanScan(Random, Count->text().toStdString(), Texts(edits), DecimalSeparator);
+    if (plan.Work() <= BuildAsideSteps) {
+        plan.Build(Scan);
         ++VersionOf(Scan);
         OGLPanel_safe1->PictureChanged();
         return;
     }
 
-    // Filling hundreds of megabytes takes longer than the window may stand still.
+    // Filling hundreds of megabytes, or placing and ordering many random positions, takes
+    // longer than the window may stand still.
     Build.target = &Scan;
-    Build.thread = std::thread([this, v] {
+    Build.thread = std::thread([this, plan] {
         try {
-            BuildScan(Build.result, v[0], v[1], v[2], v[3], v[4], v[5]);
+            plan.Build(Build.result);
         } catch (...) {
             Build.error = std::current_exception();
         }

@@ -56,8 +56,9 @@ public:
     // True while a long scan is being built, or a long file read, beside the window.
     bool Building() const { return Build.thread.joinable() || Opening.thread.joinable(); }
 
-    // A scan of more steps than this is built beside the window, which meanwhile goes on
-    // answering input and drawing the scan it had; the new scan replaces it when it is built.
+    // A scan whose building is more work than this many steps of a classic scan (TScanPlan::Work)
+    // is built beside the window, which meanwhile goes on answering input and drawing the scan
+    // it had; the new scan replaces it when it is built.
     static constexpr std::uint64_t BuildAsideSteps = 1 << 20;
     // A directive file of more bytes than this is read beside the window in the same way.
     static constexpr std::uint64_t OpenAsideBytes = 1 << 20;
@@ -70,7 +71,7 @@ protected:
 
 private:
     TScanTexts Texts(const std::array<QLineEdit*, 6>& edits) const;
-    void Generate(TLicz& Scan, const std::array<QLineEdit*, 6>& edits);
+    void Generate(TLicz& Scan, bool Random, QLineEdit* Count, const std::array<QLineEdit*, 6>& edits);
     void BuildFinished();
     void FinishBuild();
 

@@ -1,6 +1,7 @@
 // The generator window, driven as a user drives it: real window, real OpenGL, real input.
 
 #include "generator/directive.h"
+#include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/appshell.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -174,21 +176,37 @@ TEST_F(GeneratorWindow, GeneratesTheScanOfTheTabInFront)
     EXPECT_EQ(form->SunScan.size(), 30u);
 }
 
-TEST_F(GeneratorWindow, RandomModeChangesNothing)
+TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
 {
     ChooseMode(form->ComboBox1, 1);
     EXPECT_TRUE(form->GroupBox3->isVisible());
     EXPECT_FALSE(form->GroupBox4->isVisible());
     EXPECT_EQ(form->Edit8->text(), "200");
     Click(form->Button2);
-    EXPECT_TRUE(form->SunScan.empty());
+    // "Liczba" positions over the hidden grid's tilts and turns, as the command line makes them.
+    TLicz expected;
+    PlanScan(true, "200", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
+    EXPECT_EQ(DirectiveText(form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
 
     // The other tab keeps its own mode.
     ChooseTab(1);
     Click(form->Button1);
-    EXPECT_EQ(form->SensorScan.size(), 200u);
+    TLicz grid;
+    GenerateScan(grid, {"20", "-80", "80", "10", "0", "180"}, '.');
+    EXPECT_EQ(DirectiveText(form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
 
+    // A count that is not one: the error box, and the scan stays.
     ChooseTab(0);
+    Type(form->Edit8, "sporo");
+    Click(form->Button2);
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "'sporo' is not a valid floating point value.");
+    Type(form->Edit8, "0");
+    Click(form->Button2);
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+    EXPECT_EQ(boxes.seen[1].text, "'Liczba' must be from 1 to 2147483520.");
+    EXPECT_EQ(DirectiveText(form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
+
     ChooseMode(form->ComboBox1, 0);
     EXPECT_TRUE(form->GroupBox4->isVisible());
     EXPECT_EQ(form->Edit9->text(), "20");
@@ -267,6 +285,42 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
     const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && ReadFile(folder / "schemat.dyr") == expected; }));
     EXPECT_EQ(offered, QString::fromStdString(folder / "schemat.dyr"));
+}
+
+TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswers)
+{
+    ChooseMode(form->ComboBox1, 1);
+    Type(form->Edit8, "100000");
+    Click(form->Button2);
+    EXPECT_TRUE(form->Building());
+    // Keys go into an edit while the positions are placed and put in order.
+    int typed = 0;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        if (!form->Building())
+            return;
+        ++typed;
+        QCoreApplication::postEvent(form->Edit1, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
+    });
+    typing.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building(); }, 60000));
+    typing.stop();
+    QTest::qWait(50);
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(form->Edit1->text(), "200" + QString(typed, '7'));
+    ASSERT_EQ(form->SunScan.size(), 100000u);
+    WaitSettled();
+    EXPECT_TRUE(form->PreviewComplete());
+
+    ChooseTab(1);
+    Click(form->Button1);
+    AnswerSaveDialog(QString::fromStdString(folder / "losowy.dyr"));
+    ChooseSave();
+    TLicz expected;
+    PlanScan(true, "100000", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
+    const std::string text = DirectiveText(expected, form->SensorScan, form->DecimalSeparator);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && fs::exists(folder / "losowy.dyr"); }));
+    EXPECT_EQ(ReadFile(folder / "losowy.dyr"), text);
 }
 
 TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
