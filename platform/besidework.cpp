@@ -1,11 +1,13 @@
 #include "platform/besidework.h"
 
+#include "platform/messagebox.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <utility>
 
@@ -30,6 +32,7 @@ bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
         return false;
     m_cancel = std::make_unique<TSaveCancel>();
     m_error = nullptr;
+    m_cancelAsked = false;
     m_finish = std::move(finish);
     m_progress = std::move(progress);
     m_thread = std::thread([this, work = std::move(work), cancel = m_cancel.get()] {
@@ -49,8 +52,35 @@ void TBesideWork::Cancel()
     if (!Running())
         return;
     m_cancel->Cancel();
+    m_cancelAsked = true;
+    // The box stays until the job has ended: a stalled save may take a moment to give up.
     if (m_label)
         m_label->copy_label("Anulowanie…");
+}
+
+bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved)
+{
+    return Start(
+        [path, content = std::move(content)](const TSaveCancel& cancel) {
+            SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
+        },
+        [this, path, saved = std::move(saved)](std::exception_ptr error) {
+            if (error)
+                std::rethrow_exception(error);
+            if (m_cancelAsked) {
+                const std::string title = TApplication::Instance() ? TApplication::Instance()->Title() : "";
+                MessageBox(title, "Za późno na anulowanie: plik " + path + " został już zapisany.",
+                           TBoxIcon::Information);
+            }
+            if (saved)
+                saved();
+        },
+        "Zapisywanie pliku\n" + path);
+}
+
+std::string TBesideWork::ProgressText() const
+{
+    return m_label && m_label->label() ? m_label->label() : "";
 }
 
 Fl_Window* TBesideWork::ProgressBox() const
@@ -90,7 +120,8 @@ void TBesideWork::ShowProgress()
         if (m_window)
             m_box->position(m_window->x() + (m_window->w() - w) / 2, m_window->y() + (m_window->h() - h) / 2);
     }
-    m_label->copy_label(m_progress.c_str());
+    fl_font(m_label->labelfont(), m_label->labelsize());
+    m_label->copy_label(FitLongWords(m_progress, m_label->w()).c_str());
     m_box->show();
 }
 

@@ -46,6 +46,12 @@ public:
     // `progress`: the text of the progress box ("Zapisywanie pliku\n<name>"); empty: no box.
     bool Start(TWork work, TFinish finish, std::string progress = {});
 
+    // Saves `content` as the file `path` beside the window (SaveToFile; a pipe nobody reads is
+    // refused), with the progress box "Zapisywanie pliku" and its name. A failure goes to the error
+    // display; a cancel that came after the file was already written says that it was saved.
+    // `saved` runs on the window's thread after a save that wrote the file.
+    bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {});
+
     bool Running() const { return m_thread.joinable(); }
     // Asks the running job to stop; its end still comes through finish.
     void Cancel();
@@ -53,8 +59,12 @@ public:
     // How long a job runs before the busy cursor and the progress box show.
     static constexpr double ShowAfterSeconds = 0.3;
 
-    // The progress box, while it is shown (for tests).
+    // Whether the job that ends now (inside finish) or ended last was asked to stop.
+    bool CancelAsked() const { return m_cancelAsked; }
+
+    // The progress box, while it is shown (for tests), and its text.
     Fl_Window* ProgressBox() const;
+    std::string ProgressText() const;
 
 private:
     static void ShowLater(void* self);
@@ -69,6 +79,7 @@ private:
     TFinish m_finish;
     std::string m_progress;
     bool m_cursorShown = false;
+    bool m_cancelAsked = false;
     std::unique_ptr<Fl_Window> m_box;
     Fl_Box* m_label = nullptr;
 };

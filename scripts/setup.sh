@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick patchelf libxtst-dev
+  xorriso imagemagick patchelf libxtst-dev xdotool
 )
 
 missing=()
