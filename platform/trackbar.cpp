@@ -13,7 +13,8 @@ namespace platform {
 
 TTrackBar::TTrackBar(int x, int y, int w, int h) : Fl_Slider(FL_VERT_NICE_SLIDER, x, y, w, h, nullptr)
 {
-    box(FL_FLAT_BOX);
+    // The background and the channel are drawn here, to the desktop's scale.
+    box(FL_NO_BOX);
     step(1);
     // Each change the user makes reaches OnChange at once, not only at the release.
     when(FL_WHEN_CHANGED);
@@ -55,12 +56,15 @@ int TTrackBar::ThumbCentre(int position) const
 
 void TTrackBar::draw()
 {
-    draw_box();
-    Fl_Slider::draw(x() + Fl::box_dx(box()), y() + Fl::box_dy(box()), SliderWidth() - Fl::box_dw(box()),
-                    h() - Fl::box_dh(box()));
+    const Fl_Color ink = active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR);
+    fl_rectf(x(), y(), w(), h(), color());
+    const int channel = Scaled(4);
+    draw_box(FL_THIN_DOWN_BOX, x() + SliderWidth() / 2 - channel / 2, y(), channel, h(), ink);
+    Fl_Slider::draw(x(), y(), SliderWidth(), h());
     if (Frequency <= 0 || Max() == Min())
         return;
-    fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
+    fl_color(ink);
+    fl_line_style(FL_SOLID, Scaled(1));
     const int left = x() + SliderWidth() + Scaled(1), right = x() + w() - Scaled(2);
     const int low = std::min(Min(), Max()), high = std::max(Min(), Max());
     for (int tick = low; tick <= high; tick += Frequency) {
@@ -68,6 +72,7 @@ void TTrackBar::draw()
         // The ends' ticks are longer, as on the desktop's own track bars.
         fl_line(tick == low || tick + Frequency > high ? left : left + Scaled(2), at, right, at);
     }
+    fl_line_style(0);
 }
 
 int TTrackBar::handle(int event)

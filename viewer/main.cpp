@@ -2,6 +2,7 @@
 // with --snapshot it writes a picture of the view without any window or display.
 
 #include "platform/application.h"
+#include "platform/leakcheck.h"
 #include "platform/startup.h"
 #include "platform/terminaltext.h"
 #include "viewer/commandline.h"
@@ -28,7 +29,9 @@ int main(int argc, char** argv)
     if (line.Kind == TCommandLine::TKind::Snapshot) {
         // Needs no display: the floating-point set-up is the window's, the drawing off the screen.
         platform::MaskFloatingPointExceptions();
-        return RunSnapshot(line.Snapshot, std::cerr);
+        const int result = RunSnapshot(line.Snapshot, std::cerr);
+        platform::KeepLoadedLibraries();
+        return result;
     }
 
     // The window needs the display: without one, a plain error.
@@ -36,7 +39,12 @@ int main(int argc, char** argv)
         return 1;
     // Only the program's name reaches the application: the options are the program's own.
     platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
-    TForm1 Form1;
-    Form1.show();
-    return Application.Run();
+    int result = 0;
+    {
+        TForm1 Form1;
+        Form1.show();
+        result = Application.Run();
+    }
+    platform::KeepLoadedLibraries();
+    return result;
 }

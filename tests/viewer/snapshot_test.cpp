@@ -81,6 +81,33 @@ TEST_F(Snapshot, DrawsTheStartViewWithoutAnyDisplay)
     EXPECT_TRUE(ReadFile(folder / "again.bmp") == file);
 }
 
+TEST_F(Snapshot, LabelsComeFromTheFaceBesideTheProgramWhateverTheDesktopHas)
+{
+    const ChildResult usual = Run({"--snapshot", folder / "usual.bmp"});
+    ASSERT_TRUE(usual.Exited(0)) << usual.Describe();
+
+    // A desktop without a single font.
+    fs::create_directory(folder / "cache");
+    WriteFile(folder / "fonts.conf",
+              "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + (folder / "cache").string() + "</cachedir></fontconfig>\n");
+    ChildOptions bare;
+    bare.environment = WithoutDisplay();
+    bare.environment.push_back("FONTCONFIG_FILE=" + (folder / "fonts.conf").string());
+    const ChildResult carried = Run({"--snapshot", folder / "carried.bmp"}, bare);
+    ASSERT_TRUE(carried.Exited(0)) << carried.Describe();
+    EXPECT_TRUE(ReadFile(folder / "carried.bmp") == ReadFile(folder / "usual.bmp"));
+
+    // The same program without its face beside it draws no labels there.
+    fs::copy_file(ZORARIDARADAV_PATH, folder / "Zoraridaradav");
+    fs::permissions(folder / "Zoraridaradav", fs::perms(0755));
+    const ChildResult alone = RunProgram(folder / "Zoraridaradav", {"--snapshot", folder / "alone.bmp"}, bare);
+    ASSERT_TRUE(alone.Exited(0)) << alone.Describe();
+    const std::string without = ReadFile(folder / "alone.bmp");
+    ASSERT_EQ(without.size(), bitmapfile::FileBytes(672, 594));
+    EXPECT_FALSE(without == ReadFile(folder / "usual.bmp"));
+    EXPECT_NE(Pixel(ReadFile(folder / "usual.bmp"), 330, 280), Pixel(without, 330, 280)) << "label \"(3)\"";
+}
+
 TEST_F(Snapshot, HelpAndWrongCommandLines)
 {
     const ChildResult help = Run({"--help"});
