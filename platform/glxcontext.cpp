@@ -80,7 +80,7 @@ std::unique_ptr<TGLXContext> TGLXContext::Create(const std::vector<int>& attribu
     fl_open_display();
     int errorBase = 0, eventBase = 0;
     if (!glXQueryExtension(fl_display, &errorBase, &eventBase)) {
-        why = "ekran nie obsługuje OpenGL (brak rozszerzenia GLX)";
+        why = "ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX";
         return nullptr;
     }
     auto impl = std::make_unique<TImpl>();

@@ -269,8 +269,9 @@ TYPED_TEST(BothVariants, SettledPictureRestsUntilSomethingChanges)
         std::function<void()> make;
     } const wakes[] = {
         {"the owner's change", [&] { colour = 0x00FF00; form.panel->PictureChanged(); }},
-        {"a key pressed in the window", [&] { testsupport::PressKey('a'); }},
         {"the mouse over the panel", [&] { testsupport::MoveMouseTo(form.panel, 20, 20); }},
+        // The key goes to the window under the pointer.
+        {"a key pressed in the window", [&] { testsupport::PressKey('a'); }},
         {"the mouse over another window of the program", [&] { testsupport::MoveMouseTo(&other, 30, 30); }},
         {"a click in another window of the program", [&] { testsupport::ClickAt(&other, 40, 30); }},
         {"a resize", [&] { form.owner.size(form.owner.w() + 10, form.owner.h()); }},
@@ -542,9 +543,9 @@ TEST(NoContext, PanelSaysSoInPlainWordsOnceAndTheWindowStaysUsable)
     EXPECT_TRUE(WaitUntil([&] { return TextPixels(form.panel) > 20; })) << "the panel does not say why";
     form.owner.size(300, 200);
     EXPECT_TRUE(WaitUntil([&] { return form.panel->w() == 300; }));
+    const int paints = form.panel->OrdinaryPaints();
     form.owner.hide();
     form.Show();
-    const int paints = form.panel->OrdinaryPaints();
     ASSERT_TRUE(WaitUntil([&] { return form.panel->OrdinaryPaints() > paints; }));
     RunEventsFor(100);  // proves that no second box comes
     EXPECT_EQ(boxes.seen.size(), 1u);
