@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 
 const char* const CommandLineUsage =
     "Usage: Trasownik\n"
@@ -93,23 +95,28 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
     return {};
 }
 
-// Degrees as the check shows them: at most four decimals, the locale's separator.
+// Degrees as the check shows them: the shortest text that reads back to the very value, with
+// the locale's separator and the exponent written as in the directive file ("1,8E40", "1E-5").
 std::string Degrees(double value, char separator)
 {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
-    char text[400];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string shown = text;
-    while (shown.back() == '0')
-        shown.pop_back();
-    if (shown.back() == '.')
-        shown.pop_back();
-    if (shown == "-0")
-        shown = "0";
+    if (value == 0)
+        return "0";  // also negative zero
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    std::string shown(text, error == std::errc() ? end : text);
     std::replace(shown.begin(), shown.end(), '.', separator);
+    if (const size_t e = shown.find('e'); e != std::string::npos) {
+        // "e+40" becomes "E40", "e-05" becomes "E-5".
+        const bool negative = shown[e + 1] == '-';
+        size_t digits = e + 2;
+        while (digits + 1 < shown.size() && shown[digits] == '0')
+            ++digits;
+        shown = shown.substr(0, e) + (negative ? "E-" : "E") + shown.substr(digits);
+    }
     return shown;
 }
 
@@ -141,7 +148,8 @@ void Check(const std::string& file, char separator, std::ostream& out)
                                             if (count >= 0)
                                                 return static_cast<size_t>(count);
                                             if (errno != EINTR)
-                                                throw platform::Exception("Cannot read standard input");
+                                                throw platform::Exception("Cannot read standard input: " +
+                                                                          platform::FileErrorReason(errno));
                                         }
                                     },
                                     separator)

@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
 #include <unistd.h>
@@ -40,6 +42,20 @@ void SpeakPolish()
     fl_yes = "Tak";
     fl_no = "Nie";
     fl_close = "Zamknij";
+}
+
+// The chooser's name field, found in its window (the chooser keeps it to itself).
+Fl_File_Input* NameField(const Fl_Group* group)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (auto* field = dynamic_cast<Fl_File_Input*>(child))
+            return field;
+        if (const Fl_Group* inner = child->as_group())
+            if (Fl_File_Input* field = NameField(inner))
+                return field;
+    }
+    return nullptr;
 }
 
 std::string FolderOf(const std::string& path)
@@ -109,10 +125,15 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
                             save ? "Zapisz jako" : "Otwórz");
     chooser.preview(0);
     chooser.show();
+    // The name field holds the folder and the offered name: what is typed goes after them, as
+    // in any desktop's dialog.
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
+        field->position(field->size());
     if (AnswerForTests)
         AnswerForTests(chooser);
+    // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.
     while (chooser.shown())
-        Fl::wait();
+        Fl::wait(0.25);
     if (!chooser.value() || !*chooser.value())
         return false;
     std::string chosen = chooser.value();

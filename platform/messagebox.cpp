@@ -206,8 +206,9 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
     TMessageBoxWindow box({caption, text, text, icon, buttons, ++serial}, escapeButton);
     OpenBoxes().push_back(&box);
     box.show();
+    // A timed wait: a box answered from inside a nested loop (a timer's handler) is seen at once.
     while (box.shown())
-        Fl::wait();
+        Fl::wait(0.25);
     OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
     return box.Result() < 0 ? escapeButton : box.Result();
 }

@@ -10,9 +10,11 @@
 
 #include "boxes.h"
 #include "files.h"
+#include "screen.h"
 #include "ui.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Window.H>
 
 #include <gtest/gtest.h>
@@ -252,4 +254,42 @@ TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
     ASSERT_TRUE(WaitUntil([&] { return !work.Running(); }));
     EXPECT_EQ(work.ProgressBox(), nullptr);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "no file, no temporary file";
+}
+
+// Types the name into the dialog as a user would, then presses Enter.
+static void TypeIntoFileDialog(const std::string& typed)
+{
+    static std::string text;
+    text = typed;
+    platform::TFileDialog::AnswerForTests = [](Fl_File_Chooser& chooser) {
+        Fl::add_timeout(0.3, [](void* window) {
+            // Without a window manager the keys go where the pointer is.
+            testsupport::MoveMouseTo(static_cast<Fl_Window*>(window), 20, 20);
+            testsupport::TypeText(text);
+            testsupport::PressKey(FL_Enter);
+        }, chooser.showHiddenButton->window());
+    };
+}
+
+TEST(FileDialog, TheNameTypedIsTheFilesNameQuotesIncluded)
+{
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"my \"best\" view.bmp", "my \"best\" view.bmp"},
+        {"wynik", "wynik.bmp"},
+        {"a b.txt", "a b.txt"},
+    };
+    testsupport::TempFolder folder;
+    for (const Case& c : cases) {
+        TypeIntoFileDialog(c.typed);
+        platform::TSaveDialog dialog;
+        dialog.Filter = "Win32 Bitmap|*.bmp";
+        dialog.DefaultExt = "bmp";
+        dialog.FileName = folder.Path().string() + "/";
+        ASSERT_TRUE(dialog.Execute()) << c.typed;
+        EXPECT_EQ(dialog.FileName, folder.Path().string() + "/" + c.name);
+    }
+    platform::TFileDialog::AnswerForTests = nullptr;
 }
