@@ -62,16 +62,15 @@ TForm1::TForm1()
     Panel1 = new Fl_Group(Scaled(672), top, Scaled(190), Scaled(594));
     Panel1->box(FL_THIN_UP_BOX);
     const int left = Panel1->x();
-    auto label = [&](int x, const char* caption) {
-        auto* box = new Fl_Box(left + Scaled(x), top + Scaled(8), 0, Scaled(16), caption);
-        box->size(Scaled(x == 8 ? 45 : 48), box->h());
+    auto label = [&](int x, int width, const char* caption) {
+        auto* box = new Fl_Box(left + Scaled(x), top + Scaled(8), Scaled(width), Scaled(16), caption);
         box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
         box->labelfont(panelFont);
         box->labelsize(Scaled(13));
         return box;
     };
-    Label1 = label(8, "Sensor");
-    Label2 = label(128, "Światlo");
+    Label1 = label(8, 45, "Sensor");
+    Label2 = label(128, 48, "Światlo");
     auto slider = [&](int x, int min, int max, int position) {
         auto* bar = new platform::TTrackBar(left + Scaled(x), top + Scaled(32), Scaled(25), Scaled(558));
         bar->SetRange(min, max);

@@ -7,6 +7,7 @@
 
 #include "platform/application.h"
 #include "platform/renderingcontext.h"
+#include "platform/scale.h"
 #include "viewer/bitmapfile.h"
 #include "viewer/unit1.h"
 
@@ -325,6 +326,33 @@ TEST_F(ViewerWindow, StartsAsDesigned)
     EXPECT_EQ(form->AngleZ, -45.0f);
     EXPECT_EQ(form->AngleX, -45.0f);
     EXPECT_FALSE(form->Dragging);
+}
+
+TEST(ViewerWindowScaled, TwiceTheDesktopsScaleDoublesEveryPlaceSizeAndFont)
+{
+    platform::SetDesktopScale(2);
+    auto form = std::make_unique<TForm1>();
+    platform::SetDesktopScale(1);
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+    const int menu = 2 * TForm1::MenuHeight;
+    // Larger than this screen: the window keeps to the screen, the picture area gives way.
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    EXPECT_EQ(form->w(), std::min(2 * 862, sw));
+    EXPECT_EQ(form->MainMenu1->h(), menu);
+    EXPECT_EQ(form->MainMenu1->textsize(), 22);
+    EXPECT_EQ(form->Panel1->w(), 380);
+    EXPECT_EQ(form->Panel1->x() + form->Panel1->w(), form->w());
+    EXPECT_EQ(form->OGLPanel1->w(), form->w() - 380);
+    EXPECT_EQ(form->Label2->x() - form->Panel1->x(), 256);
+    EXPECT_EQ(form->Label2->y(), menu + 16);
+    EXPECT_EQ(form->Label2->w(), 96);
+    EXPECT_EQ(form->Label2->labelsize(), 26);
+    EXPECT_EQ(form->TrackBar4->x() - form->Panel1->x(), 320);
+    EXPECT_EQ(form->TrackBar4->y(), menu + 64);
+    EXPECT_EQ(form->TrackBar4->w(), 50);
+    EXPECT_EQ(form->TrackBar4->y() + form->TrackBar4->h(), form->h() - 8);
 }
 
 TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
