@@ -38,11 +38,18 @@ int DisplayEnded(Display*)
     _exit(0);
 }
 
-// A request about a window that is gone (destroyed from outside) is expected after such an end;
-// anything else is said on standard error, and the program goes on.
+// The double-buffering extension's error for a back buffer that is gone with its window (0: the
+// display has no such extension). Read before any error can come: a handler may not ask the
+// display.
+int g_badBackBuffer = 0;
+
+// A request about a window that is gone (destroyed from outside) is expected after such an end,
+// and so is one about its back buffer; anything else is said on standard error, and the program
+// goes on.
 int DisplayError(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        (g_badBackBuffer != 0 && error->error_code == g_badBackBuffer))
         return 0;
     char text[256];
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -136,6 +143,9 @@ void TApplication::WatchDisplay()
     if (std::exchange(m_watching, true))
         return;
     fl_open_display();
+    int major = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(fl_display, "DOUBLE-BUFFER", &major, &firstEvent, &firstError))
+        g_badBackBuffer = firstError;
     XSetIOErrorHandler(DisplayEnded);
     XSetErrorHandler(DisplayError);
     Fl::add_system_handler(WindowDestroyed, nullptr);

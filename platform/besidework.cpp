@@ -148,6 +148,8 @@ void TBesideWork::End()
             // A cancel was the user's own wish: nothing to report.
         }
     });
+    if (Ended)
+        TApplication::Guarded(Ended);
 }
 
 }  // namespace platform

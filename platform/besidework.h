@@ -53,6 +53,9 @@ public:
     bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {});
 
     bool Running() const { return m_thread.joinable(); }
+    // Runs on the window's thread after every job's end, once its finish has run (a window gives
+    // back here what it held back while the job ran).
+    std::function<void()> Ended;
     // Asks the running job to stop; its end still comes through finish.
     void Cancel();
 
