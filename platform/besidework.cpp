@@ -24,7 +24,7 @@ TBesideWork::~TBesideWork()
         m_window->cursor(FL_CURSOR_DEFAULT);
 }
 
-bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
+bool TBesideWork::Start(TWork work, TFinish finish, std::string progress, std::string cancelling)
 {
     if (Running())
         return false;
@@ -32,6 +32,8 @@ bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
     m_error = nullptr;
     m_finish = std::move(finish);
     m_progress = std::move(progress);
+    m_cancelling = std::move(cancelling);
+    m_cancelAsked = false;
     m_thread = std::thread([this, work = std::move(work), cancel = m_cancel.get()] {
         try {
             work(*cancel);
@@ -49,8 +51,11 @@ void TBesideWork::Cancel()
     if (!Running())
         return;
     m_cancel->Cancel();
+    m_cancelAsked = true;
     if (m_label)
-        m_label->copy_label("Anulowanie…");
+        m_label->copy_label(m_cancelling.c_str());
+    if (m_cancelButton)
+        m_cancelButton->deactivate();
 }
 
 Fl_Window* TBesideWork::ProgressBox() const
@@ -83,6 +88,7 @@ void TBesideWork::ShowProgress()
         m_label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
         auto* cancel = new Fl_Button(w - gap - Scaled(80), h - gap - Scaled(25), Scaled(80), Scaled(25), "Anuluj");
         cancel->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
+        m_cancelButton = cancel;
         m_box->end();
         // "Anuluj", Escape and closing the box all stop the job; the box beside the window is
         // not in its way: the window goes on taking input.
@@ -90,7 +96,11 @@ void TBesideWork::ShowProgress()
         if (m_window)
             m_box->position(m_window->x() + (m_window->w() - w) / 2, m_window->y() + (m_window->h() - h) / 2);
     }
-    m_label->copy_label(m_progress.c_str());
+    m_label->copy_label(m_cancelAsked ? m_cancelling.c_str() : m_progress.c_str());
+    if (m_cancelAsked)
+        m_cancelButton->deactivate();
+    else
+        m_cancelButton->activate();
     m_box->show();
 }
 

@@ -24,6 +24,7 @@
 
 class Fl_Window;
 class Fl_Box;
+class Fl_Widget;
 
 namespace platform {
 
@@ -44,11 +45,16 @@ public:
     // runs on the window's thread once the work has ended, with the error it raised (null for
     // none); a job that ended by its cancel (ESaveCancelled) is quiet when finish rethrows it.
     // `progress`: the text of the progress box ("Zapisywanie pliku\n<name>"); empty: no box.
-    bool Start(TWork work, TFinish finish, std::string progress = {});
+    // `cancelling`: the box's text once the job was asked to stop, until it has ended.
+    bool Start(TWork work, TFinish finish, std::string progress = {}, std::string cancelling = "Anulowanie…");
 
     bool Running() const { return m_thread.joinable(); }
-    // Asks the running job to stop; its end still comes through finish.
+    // Asks the running job to stop; its end still comes through finish. The box stays, saying
+    // that the job is being stopped, until the job has ended.
     void Cancel();
+    // Whether the job whose end is running (or the one running) was asked to stop: a job that
+    // ends without ESaveCancelled then came to its end before it saw the request.
+    bool CancelAsked() const { return m_cancelAsked; }
 
     // How long a job runs before the busy cursor and the progress box show.
     static constexpr double ShowAfterSeconds = 0.3;
@@ -68,9 +74,12 @@ private:
     std::exception_ptr m_error;  // set by the helper thread before it ends
     TFinish m_finish;
     std::string m_progress;
+    std::string m_cancelling;
+    bool m_cancelAsked = false;
     bool m_cursorShown = false;
     std::unique_ptr<Fl_Window> m_box;
     Fl_Box* m_label = nullptr;
+    Fl_Widget* m_cancelButton = nullptr;
 };
 
 }  // namespace platform
