@@ -109,9 +109,17 @@ TForm1::TForm1()
 
     MainMenu1 = new Fl_Menu_Bar(0, 0, 1, 1);
     MainMenu1->box(FL_FLAT_BOX);
-    MainMenu1->add("&Plik", 0, nullptr, nullptr, FL_SUBMENU);
-    MainMenu1->add("&Plik/&Otwórz", FL_CTRL + 'o', Bound<&TForm1::Otworz1Click>, this);
-    MainMenu1->add("&Plik/&Zapisz", 0, Bound<&TForm1::Zapisz1Click>, this);
+    {
+        // The menu keeps a copy of its own, so that the items stay where they are.
+        const Fl_Menu_Item items[] = {
+            {"&Plik", 0, nullptr, nullptr, FL_SUBMENU, FL_NORMAL_LABEL, 0, 0, 0},
+            {"&Otwórz", FL_CTRL + 'o', Bound<&TForm1::Otworz1Click>, this, 0, FL_NORMAL_LABEL, 0, 0, 0},
+            {"&Zapisz", 0, Bound<&TForm1::Zapisz1Click>, this, 0, FL_NORMAL_LABEL, 0, 0, 0},
+            {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+            {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+        };
+        MainMenu1->copy(items);
+    }
     Plik1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik"));
     Otworz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik/&Otwórz"));
     Zapisz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik/&Zapisz"));
