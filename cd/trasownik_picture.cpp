@@ -46,10 +46,11 @@ int main(int argc, char** argv)
     // "Generuj" clicked as the user clicks it: the button keeps the focus.
     form.Button2->take_focus();
     form.Button2->do_callback();
-    WaitFor([&] { return !form.Building(); });
-    // The frames that draw the preview.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    WaitFor([&] { return std::chrono::steady_clock::now() > settled; });
+    // The frame that completed the preview is on the screen once the panel rests.
+    if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Resting(); })) {
+        std::fprintf(stderr, "trasownik_picture: the preview did not complete.\n");
+        return 1;
+    }
     if (!SaveWindowPng(form, argv[1])) {
         std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", argv[1]);
         return 1;

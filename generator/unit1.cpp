@@ -12,6 +12,7 @@
 
 #include <FL/Fl.H>
 
+#include <GL/gl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -130,7 +131,8 @@ TForm1::TForm1()
     Panel1->labeltype(FL_NO_LABEL);
     PageControl1 = new Fl_Tabs(0, 0, 1, 1);
     PageControl1->callback([](Fl_Widget*, void* form) {
-        platform::TApplication::Guarded([&] { static_cast<TForm1*>(form)->OGLPanel_safe1->redraw(); });
+        // The other tab's scan is shown from the next frame on.
+        platform::TApplication::Guarded([&] { static_cast<TForm1*>(form)->OGLPanel_safe1->PictureChanged(); });
     }, this);
 
     // Both pages hold the same controls; in each, the order is the tab order.
@@ -191,9 +193,9 @@ TForm1::TForm1()
     PageControl1->value(TabSheet1);
     Panel1->end();
 
-    OGLPanel_safe1 = new Fl_Box(0, 0, 1, 1);
-    OGLPanel_safe1->box(FL_FLAT_BOX);
-    OGLPanel_safe1->color(FL_WHITE);
+    OGLPanel_safe1 = new TOGLPanel_safe(this, 0, 0, 1, 1);
+    OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
+    OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
     end();
 
     ComboBox1->callback(Bound<&TForm1::ComboBox1Change>, this);
@@ -334,7 +336,7 @@ void TForm1::PutScan(bool sun, std::shared_ptr<const TLicz> scan)
 {
     (sun ? SunScan : SensorScan) = std::move(scan);
     ++(sun ? SunVersion : SensorVersion);
-    OGLPanel_safe1->redraw();
+    OGLPanel_safe1->PictureChanged();
 }
 
 void TForm1::AfterWork(std::function<void()> action)
@@ -490,4 +492,33 @@ void TForm1::Dropped(const char* text)
             throw platform::Exception("One directive file at a time can be opened");
         OpenScheme(files.front());
     });
+}
+
+void TForm1::OGLPanel_safe1UstawienieRC(Fl_Widget*)
+{
+    glClearColor(1, 1, 1, 1);
+    glPointSize(2);
+}
+
+void TForm1::OGLPanel_safe1Odrysowanie(Fl_Widget*)
+{
+    const bool sun = PageControl1->value() == TabSheet1;
+    // The frame holds the scan it draws, whatever replaces it meanwhile.
+    const std::shared_ptr<const TLicz> scan = sun ? SunScan : SensorScan;
+    const TPixelSize client = OGLPanel_safe1->ClientPixels();
+    const TPixelSize drawn = OGLPanel_safe1->DrawablePixels();
+    Preview.Draw(*scan, sun ? SunVersion : SensorVersion, client.Width, client.Height, drawn.Width, drawn.Height);
+    // A complete picture stays as it is until something changes.
+    if (PreviewComplete())
+        OGLPanel_safe1->PictureSettled();
+    // Let the window's other handlers run: input, generating, saving.
+    Fl::check();
+}
+
+bool TForm1::PreviewComplete() const
+{
+    const bool sun = PageControl1->value() == TabSheet1;
+    const TPixelSize client = OGLPanel_safe1->ClientPixels();
+    return Preview.Complete(sun ? *SunScan : *SensorScan, sun ? SunVersion : SensorVersion, client.Width,
+                            client.Height);
 }

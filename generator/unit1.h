@@ -3,7 +3,9 @@
 // polar preview of the tab in front, and "Plik" > "Otwórz" and "Zapisz" for directive files.
 
 #include "generator/directiveread.h"
+#include "generator/previewdraw.h"
 #include "generator/scan.h"
+#include "glpanel/oglpanel.h"
 #include "platform/application.h"
 #include "platform/besidework.h"
 #include "platform/filedialog.h"
@@ -51,7 +53,7 @@ public:
         *Edit12, *Edit13, *Edit14;
     platform::TButton* Button1;  // "Generuj" on "Sensor"
     platform::TButton* Button2;  // "Generuj" on "Światło"
-    Fl_Box* OGLPanel_safe1;
+    TOGLPanel_safe* OGLPanel_safe1;
 
     // The light arm's scan ("Światło", saved under "[Sun]") and the sensor arm's ("Sensor"). A scan
     // is never changed once built: "Generuj" and "Otwórz" put a new one in its place, so a save
@@ -71,6 +73,11 @@ public:
     void Button2Click(Fl_Widget* Sender);
     void Zapisz1Click(Fl_Widget* Sender);
     void Otworz1Click(Fl_Widget* Sender);
+    void OGLPanel_safe1UstawienieRC(Fl_Widget* Sender);
+    void OGLPanel_safe1Odrysowanie(Fl_Widget* Sender);
+
+    // Whether the preview's last frame shows the whole scan of the tab in front.
+    bool PreviewComplete() const;
 
     // Opens a directive file (as "Otwórz" does once a file is chosen, or a file dropped on the
     // window): both scans are replaced only when the whole file reads, and each tab's grid takes
@@ -132,5 +139,7 @@ private:
     void Dropped(const char* text);
 
     platform::TLifetime Lifetime;
+    TPreview Preview;
+    // How many times each scan has been replaced, for the preview.
     std::uint64_t SunVersion = 0, SensorVersion = 0;
 };

@@ -9,6 +9,7 @@
 #include "boxes.h"
 #include "drop.h"
 #include "files.h"
+#include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
 
@@ -19,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -50,15 +53,33 @@ protected:
     void SetUp() override
     {
         form = std::make_unique<TForm1>();
+        // Count the frames the preview draws, so that tests can wait for the next ones.
+        frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
         ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
-        RunEventsFor(50);
+        WaitSettled();
     }
     void TearDown() override
     {
         platform::TFileDialog::AnswerForTests = nullptr;
         form.reset();
+        frames.reset();
         RunEventsFor(20);
+    }
+
+    // Until the preview is complete and the panel rests.
+    void WaitSettled() { ASSERT_TRUE(frames->WaitResting()) << "the preview did not settle"; }
+
+    // The preview as it is on the screen.
+    ScreenImage Preview()
+    {
+        WaitSettled();
+        return GrabScreen(form->OGLPanel_safe1);
+    }
+
+    static int CountPixels(const ScreenImage& image, std::uint32_t colour)
+    {
+        return int(std::count(image.pixels.begin(), image.pixels.end(), colour));
     }
 
     // Clicks into the edit, selects all of it and types the text over it.
@@ -148,6 +169,7 @@ protected:
     BoxWatcher boxes;
     TempFolder folder;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<FrameCounter> frames;
 };
 
 TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
@@ -326,6 +348,104 @@ TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
     // The other tab's controls follow too.
     EXPECT_EQ(form->GroupBox1->w(), groupW + 100);
     EXPECT_EQ(form->Button1->x(), buttonX + 100);
+}
+
+TEST_F(GeneratorWindow, PreviewPicture)
+{
+    const std::uint32_t white = 0xFFFFFF, disc = 0xF2F2FF, black = 0;
+    ScreenImage image = Preview();
+    const int cx = image.width / 2, cy = image.height / 2;
+    EXPECT_EQ(image.Pixel(2, 2), white);
+    EXPECT_EQ(image.Pixel(cx + 40, cy - 40), disc);
+    // The mark runs from the centre straight down.
+    const std::uint32_t mark = image.Pixel(cx, cy + 60);
+    EXPECT_NEAR(int(mark >> 16), 128, 2);
+    EXPECT_NEAR(int((mark >> 8) & 0xFF), 51, 2);
+    EXPECT_EQ(CountPixels(image, black), 0);
+
+    Click(form->Button2);
+    image = Preview();
+    const int points = CountPixels(image, black);
+    EXPECT_GT(points, 200);
+    // Turn 0 with tilt 80 lies straight up, 80/90 of the radius from the centre.
+    const int radius = int(std::lround(image.height / 2 / 1.0355 * 80 / 90));
+    EXPECT_EQ(image.Pixel(cx, cy - radius), black);
+
+    // The sensor tab's scan is still empty: the disc and the mark alone.
+    ChooseTab(1);
+    EXPECT_EQ(CountPixels(Preview(), black), 0);
+    ChooseTab(0);
+    EXPECT_EQ(CountPixels(Preview(), black), points);
+}
+
+TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
+{
+    // What each frame showed: the tab in front, the scan's length and the panel's size.
+    struct Shown {
+        int tab;
+        size_t steps;
+        TPixelSize size;
+    };
+    std::vector<Shown> drawn;
+    FrameCounter seen(*form->OGLPanel_safe1, [&] {
+        const int tab = form->PageControl1->value() == form->TabSheet1 ? 0 : 1;
+        drawn.push_back({tab, (tab == 0 ? form->SunScan : form->SensorScan)->size(),
+                         form->OGLPanel_safe1->ClientPixels()});
+    });
+    ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
+
+    // The pointer is put in place and pressed first: that is input, which wakes the panel too,
+    // and the change comes with the release.
+    const auto aim = [](Fl_Widget* target, int x, int y) {
+        return [=] {
+            MoveMouseTo(target, x, y);
+            PressButton();
+        };
+    };
+    const auto click = [] { ReleaseButton(); };
+    int sensorTabX = 0;
+    for (int x = 2; x < form->PageControl1->w() && !sensorTabX; x += 4)
+        if (form->PageControl1->which(form->PageControl1->x() + x, form->PageControl1->y() + 8) == form->TabSheet2)
+            sensorTabX = x + 4;
+    struct Change {
+        const char* what;
+        std::function<void()> aim;
+        std::function<void()> make;
+        std::function<bool(const Shown&)> shown;
+    } const changes[] = {
+        {"Generuj pressed", aim(form->Button2, 20, 10), click, [](const Shown& s) { return s.steps == 200; }},
+        {"the other tab chosen", aim(form->PageControl1, sensorTabX, 8), click,
+         [](const Shown& s) { return s.tab == 1 && s.steps == 0; }},
+        {"a tab chosen with the keys", [&] { Fl::focus(form->PageControl1); }, [] { PressKey(FL_Left); },
+         [](const Shown& s) { return s.tab == 0 && s.steps == 200; }},
+        {"a resize", [] {}, [&] { form->size(form->w() + 30, form->h() + 20); },
+         [](const Shown& s) { return s.size == TPixelSize{434, 407}; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.aim();
+        ASSERT_TRUE(frames->WaitQuiet());
+        const size_t before = drawn.size();
+        change.make();
+        ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
+        EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
+        ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
+        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
+    }
+}
+
+TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
+{
+    Click(form->Button2);
+    form->size(form->w(), form->h() - form->OGLPanel_safe1->h());
+    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 0; }));
+    RunEventsFor(200);
+    EXPECT_TRUE(boxes.seen.empty());
+    form->size(404, form->h() + 200);
+    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 200; }));
+    EXPECT_GT(CountPixels(Preview(), 0), 0);
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 class SavingWindow : public GeneratorWindow {
