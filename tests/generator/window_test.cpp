@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -57,6 +58,8 @@ protected:
         frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
         ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+        // Keys go to the window under the pointer (there is no window manager to give the focus).
+        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
         WaitSettled();
     }
     void TearDown() override
@@ -570,6 +573,42 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
     EXPECT_TRUE(form->Zapisz1->active());
     EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
+{
+    // Two scans of 8 MB each: a copy for the save would add 16 MB to what the program holds.
+    Type(form->Edit9, "1000");
+    Type(form->Edit12, "1000");
+    GenerateBoth("1000");
+    Type(form->Edit5, "1000");
+    Click(form->Button1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(form->SensorScan->size(), 1000000u);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::shared_ptr<const TLicz> sun = form->SunScan;
+    size_t before = 0;
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        chooser.value(pipe.c_str());
+        chooser.hide();
+        before = held();
+    };
+    ChooseSave();
+    ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; }));
+    ASSERT_TRUE(form->Saving.Running());
+    EXPECT_LT(double(held()) - double(before), 2e6) << "bytes taken by the save";
+    // The light scan is built anew meanwhile; the save goes on with the one it had.
+    ChooseTab(0);
+    Click(form->Button2);
+    EXPECT_NE(form->SunScan, sun);
+    const std::string text = reader.ReadAll();
+    EXPECT_TRUE(text == DirectiveText(*sun, *form->SensorScan, form->DecimalSeparator));
 }
 
 TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
