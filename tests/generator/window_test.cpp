@@ -19,12 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -449,6 +451,73 @@ TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
     ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 200; }));
     EXPECT_GT(CountPixels(Preview(), 0), 0);
     EXPECT_TRUE(boxes.seen.empty());
+}
+
+// The address space the process has mapped, in bytes.
+std::uint64_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Holds the process's address space full: the limit is set just above what is mapped, and
+// whatever the heap can still give is taken, down to small pieces. Everything goes back, and the
+// limit is lifted, when it ends.
+class MemoryExhausted {
+public:
+    MemoryExhausted()
+    {
+        m_blocks.reserve(1 << 22);
+        getrlimit(RLIMIT_AS, &m_before);
+        const rlimit tight{MappedBytes() + (4 << 20), m_before.rlim_max};
+        setrlimit(RLIMIT_AS, &tight);
+        for (size_t size = 1 << 20; size >= 16; size /= 4)
+            while (m_blocks.size() < m_blocks.capacity())
+                if (void* block = std::malloc(size))
+                    m_blocks.push_back(block);
+                else
+                    break;
+    }
+    ~MemoryExhausted()
+    {
+        for (void* block : m_blocks)
+            std::free(block);
+        setrlimit(RLIMIT_AS, &m_before);
+    }
+    MemoryExhausted(const MemoryExhausted&) = delete;
+    MemoryExhausted& operator=(const MemoryExhausted&) = delete;
+
+private:
+    rlimit m_before{};
+    std::vector<void*> m_blocks;
+};
+
+TEST_F(GeneratorWindow, RunningOutOfMemoryIsReportedAndTheWindowStays)
+{
+    Click(form->Button2);
+    ASSERT_EQ(form->SunScan->size(), 200u);
+    WaitSettled();
+    Type(form->Edit9, "30");
+    Fl::focus(form->Button2);
+    const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
+    {
+        MemoryExhausted exhausted;
+        // "Generuj" with every byte taken: the new scan cannot be had, and the report must not
+        // need what ran out.
+        form->Button2->do_callback();
+    }
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "Out of memory.");
+    EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), unguarded);
+    EXPECT_EQ(form->SunScan->size(), 200u);
+    // The window goes on as before.
+    EXPECT_TRUE(form->visible());
+    Click(form->Button2);
+    EXPECT_EQ(form->SunScan->size(), 300u);
+    WaitSettled();
 }
 
 class SavingWindow : public GeneratorWindow {
