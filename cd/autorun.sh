@@ -6,6 +6,8 @@
 
 # The newest version of the C library that the programs and libraries on the disc ask for.
 needed_glibc=2.36
+# The programs on the disc, from its root.
+programs="cdmenu Software/Zoraridaradav/Zoraridaradav Software/Trasownik/Trasownik"
 
 cd "$(dirname "$0")" || exit 1
 
@@ -44,23 +46,49 @@ The programs on this disc need an X11 desktop (or XWayland in a Wayland session)
     exit 1
 fi
 
-missing=$(/lib64/ld-linux-x86-64.so.2 --list ./cdmenu 2>&1 | grep 'not found' | sed 's/^[[:space:]]*//')
+# Every library that a program on the disc needs and this computer lacks, with the programs that
+# need it. The loader traces a program's libraries without running it; unlike its --list, which
+# stops at the first one missing, the trace goes on and names each missing one "not found".
+missing=
+for program in $programs; do
+    [ -f "$program" ] || continue
+    for library in $(LD_TRACE_LOADED_OBJECTS=1 /lib64/ld-linux-x86-64.so.2 "./$program" 2>/dev/null |
+                     sed -n 's/^[[:space:]]*\([^[:space:]]*\) => not found$/\1/p' | sort -u); do
+        missing="$missing$library ${program##*/}
+"
+    done
+done
 if [ -n "$missing" ]; then
-    say "Na tym komputerze brakuje tego, czego potrzebują programy z płyty:
-This computer lacks what the disc's programs need:
-$missing"
+    say "Na tym komputerze brakuje bibliotek, których potrzebują programy z płyty (w nawiasach: które):
+This computer lacks libraries that the disc's programs need (in brackets: which):
+$(printf '%s' "$missing" | sort -s -k1,1 | awk '
+    $1 != last { if (line != "") print line ")"; line = $1 " (" $2; last = $1; next }
+    { line = line ", " $2 }
+    END { print line ")" }')
+Więcej / More: README.txt"
     exit 1
 fi
 
 # The disc carries Qt's X11 display plugin only: a Wayland session serves it through XWayland.
 export QT_QPA_PLATFORM=xcb
-errors=$(mktemp 2>/dev/null || echo /dev/null)
-./cdmenu 2>"$errors"
+
+# The menu's error output, to show its last lines should it end with an error. The file is removed
+# as soon as it is open, so that nothing is left behind however this script ends, killed too.
+trap 'rm -f "${errors:-}"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+if errors=$(mktemp 2>/dev/null) && exec 3>"$errors" 4<"$errors"; then
+    rm -f "$errors"
+else
+    exec 3>/dev/null 4</dev/null
+fi
+trap - EXIT HUP INT TERM
+./cdmenu 2>&3 3>&- 4<&-
 status=$?
 if [ "$status" -ne 0 ]; then
     say "Menu płyty zakończyło się błędem ($status):
 The disc's menu ended with an error ($status):
-$(tail -n 5 "$errors")"
+$(tail -n 5 <&4)"
 fi
-[ "$errors" = /dev/null ] || rm -f "$errors"
 exit "$status"

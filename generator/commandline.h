@@ -1,11 +1,13 @@
 #pragma once
-// Trasownik without its window: one directive file from twelve texts, for scripts.
+// Trasownik without its window: one directive file from the fields of both tabs, for scripts.
 //
 //   Trasownik --light VC VF VT HC HF HT --sensor VC VF VT HC HF HT --output FILE
+//   Trasownik --light random N VF VT HF HT --sensor ... --output FILE
 //   Trasownik --check FILE
 //
-// Each group of six is read as the window's edits are read (same decimal separator, same
-// errors). "--output -" writes to standard output. --check reads a directive file ("-" for
+// Each arm's texts are those of a tab, a grid's six or a random scheme's count and region, read
+// and built as the window reads and builds them (same decimal separator, same errors, same
+// scan). "--output -" writes to standard output. --check reads a directive file ("-" for
 // standard input) and describes each arm's scan: steps, grid, ranges and travel.
 
 #include <iosfwd>

@@ -353,13 +353,13 @@ private:
 
     void Step(std::string_view text)
     {
-        // A grid's steps come in runs of equal lines: a line like the one before is its step again.
-        if (text.size() == lastLength && std::memcmp(text.data(), last, lastLength) == 0) {
+        if (text.empty())
+            Fail(line, "an empty line");
+        // A grid's steps come in runs of equal lines: the whole line again is its step again.
+        if (text == last) {
             store.Add(lastStep);
             return;
         }
-        if (text.empty())
-            Fail(line, "an empty line");
         const size_t space = text.find(' ');
         if (space == std::string_view::npos || space == 0 || space + 1 == text.size() ||
             text.find(' ', space + 1) != std::string_view::npos)
@@ -368,10 +368,8 @@ private:
         Number(text.substr(0, space), step.Vertical);
         Number(text.substr(space + 1), step.Horizontal);
         store.Add(step);
-        lastLength = text.copy(last, sizeof last);
+        last.assign(text);
         lastStep = step;
-        if (lastLength != text.size())
-            lastLength = sizeof last + 1;  // too long to be kept: matches no line
     }
 
     void Number(std::string_view text, float& value)
@@ -393,8 +391,7 @@ private:
     std::string_view name;
     char separator;
     const TStepCounts* expected;
-    char last[64];  // the last step line read, and its step
-    size_t lastLength = sizeof last + 1;
+    std::string last;  // the last step line read, whole, and its step
     TScanStep lastStep{};
     std::uint64_t line = 0;
     TSection section = TSection::None;
@@ -413,6 +410,26 @@ std::string_view WithoutCarriageReturn(std::string_view line)
 
 constexpr size_t ChunkSize = 1 << 18;
 
+platform::Exception CannotOpen(const std::string& path, int error)
+{
+    return platform::Exception("Cannot open file " + path + ": " + platform::FileErrorReason(error));
+}
+
+platform::Exception CannotRead(const std::string& path, int error)
+{
+    return platform::Exception("Cannot read file " + path + ": " + platform::FileErrorReason(error));
+}
+
+// What a path that is neither a file nor a folder names, for a message that refuses it.
+platform::Exception NotAFile(const std::string& path, mode_t mode)
+{
+    const char* const what = S_ISFIFO(mode)                    ? "a named pipe"
+                             : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                             : S_ISSOCK(mode)                  ? "a socket"
+                                                               : "something else";
+    return platform::Exception(path + " is " + what + ", not a file");
+}
+
 // Reads up to `size` bytes of the file, going on after interruptions.
 size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
 {
@@ -421,7 +438,7 @@ size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
         if (count >= 0)
             return static_cast<size_t>(count);
         if (errno != EINTR)
-            throw platform::Exception("Cannot read file " + path);
+            throw CannotRead(path, errno);
     }
 }
 
@@ -449,7 +466,7 @@ TStepCounts CountSteps(int fd, const std::string& path)
         lastByte = end[-1];
     }
     if (lseek(fd, 0, SEEK_SET) != 0)
-        throw platform::Exception("Cannot read file " + path);
+        throw CannotRead(path, errno);
     lines += lastByte != '\n';
     if (sensorLine == 0)
         return {lines > 1 ? lines - 1 : 0, 0};
@@ -458,7 +475,14 @@ TStepCounts CountSteps(int fd, const std::string& path)
 
 }  // namespace
 
-TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
+namespace {
+
+platform::EOutOfMemory OutOfMemoryReading(std::string_view name)
+{
+    return platform::EOutOfMemory("Out of memory reading " + std::string(name));
+}
+
+TScheme ReadWhole(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
 {
     TDirectiveReader reader(Name, Separator, Expected);
     const std::unique_ptr<char[]> buffer(new char[ChunkSize]);
@@ -475,9 +499,8 @@ TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Sep
             start = stop + 1;
         }
         if (start == 0 && end == ChunkSize) {
-            // So many bytes without a line ending are no line of the file.
-            reader.Line({buffer.get(), end});
-            reader.Fail(reader.LineNumber(), "a line too long");
+            // So many bytes without a line ending are no line of the file, whatever they hold.
+            reader.Fail(reader.LineNumber() + 1, "a line too long");
         }
         std::memmove(buffer.get(), buffer.get() + start, end - start);
         kept = end - start;
@@ -485,6 +508,20 @@ TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Sep
     if (kept > 0)
         reader.Line(WithoutCarriageReturn({buffer.get(), kept}));
     return reader.Finish();
+}
+
+}  // namespace
+
+TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator, const TStepCounts* Expected)
+{
+    // The steps read so far are given back before the message is made.
+    try {
+        return ReadWhole(Name, read, Separator, Expected);
+    } catch (const platform::EOutOfMemory&) {
+        throw OutOfMemoryReading(Name);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryReading(Name);
+    }
 }
 
 TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Separator)
@@ -501,27 +538,45 @@ TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Sep
 
 TScheme LoadDirectiveFile(const std::string& Path, char Separator, bool RegularOnly)
 {
+    // What the path names is looked at before it is opened: opening a device may do something,
+    // and a socket cannot be opened at all.
+    struct stat status {};
+    if (stat(Path.c_str(), &status) != 0)
+        throw CannotOpen(Path, errno);
+    const auto refuse = [&](mode_t mode) {
+        if (S_ISDIR(mode))
+            throw CannotOpen(Path, EISDIR);
+        if (S_ISSOCK(mode) || (RegularOnly && !S_ISREG(mode)))
+            throw NotAFile(Path, mode);
+    };
+    refuse(status.st_mode);
     const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | (RegularOnly ? O_NONBLOCK : 0));
     if (fd < 0)
-        throw platform::Exception("Cannot open file " + Path);
+        throw CannotOpen(Path, errno);
     const struct Closer {
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || (RegularOnly && !S_ISREG(status.st_mode)))
-        throw platform::Exception("Cannot open file " + Path);
+    // The name may have been given to something else meanwhile.
+    if (fstat(fd, &status) != 0)
+        throw CannotOpen(Path, errno);
+    refuse(status.st_mode);
     // Every line holds at most LongestStepLine bytes, so the file's size tells how many steps it
     // has at least: a file that cannot fit is refused before a step is read.
     if (S_ISREG(status.st_mode) &&
         static_cast<std::uint64_t>(status.st_size) / LongestStepLine * sizeof(TScanStep) > platform::AvailableMemory())
-        throw platform::EOutOfMemory();
+        throw OutOfMemoryReading(Path);
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A regular file is counted first, so that each scan is made at its size at once.
     TStepCounts counts;
     const bool counted = S_ISREG(status.st_mode);
-    if (counted)
-        counts = CountSteps(fd, Path);
+    if (counted) {
+        try {
+            counts = CountSteps(fd, Path);
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemoryReading(Path);
+        }
+    }
     return ReadDirective(
         Path, [&](char* buffer, size_t size) { return ReadSome(fd, Path, buffer, size); }, Separator,
         counted ? &counts : nullptr);

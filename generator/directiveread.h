@@ -44,18 +44,21 @@ struct TStepCounts {
 };
 
 // Reads a whole directive file as it streams in; `Name` is the file as messages name it. Memory
-// grows with the steps only; when it runs short the reading stops with "Out of memory"
-// (platform::EOutOfMemory). `Expected` counts are a hint: wrong ones cost memory, not results.
+// grows with the steps only; when it runs short the reading stops with "Out of memory reading
+// <name>" (platform::EOutOfMemory). A line of 256 KiB or more is "a line too long". `Expected`
+// counts are a hint: wrong ones cost memory, not results.
 TScheme ReadDirective(std::string_view Name, const TReadFunction& read, char Separator,
                       const TStepCounts* Expected = nullptr);
 
 // The same for a text already in memory.
 TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Separator);
 
-// Reads the file at `Path`: "Cannot open file <path>" when it cannot be opened, "Cannot read file
-// <path>" when reading fails. A file too large for the memory is refused with "Out of memory"
-// before its steps are read. `RegularOnly` refuses pipes and devices as files that cannot be
-// opened (the window must not wait for a writer that never comes).
+// Reads the file at `Path`: "Cannot open file <path>: <why>" when it cannot be opened (no such
+// file, permission denied, it is a folder...), "Cannot read file <path>: <why>" when reading
+// fails, "<path> is a socket, not a file". A file too large for the memory is refused with "Out
+// of memory reading <path>" before its steps are read. `RegularOnly` refuses pipes and devices
+// before opening them, "<path> is a named pipe, not a file" (the window must not wait for a
+// writer that never comes).
 TScheme LoadDirectiveFile(const std::string& Path, char Separator, bool RegularOnly = false);
 
 // What is wrong with one number of a step line.

@@ -1,8 +1,8 @@
 #include "generator/unit1.h"
 
 #include "generator/directive.h"
-#include "generator/numbertext.h"
 #include "generator/scangrid.h"
+#include "generator/scanplan.h"
 #include "platform/errors.h"
 #include "platform/filedrop.h"
 #include "platform/locale.h"
@@ -289,38 +289,30 @@ TScanTexts TForm1::Texts(const std::array<Fl_Input*, 6>& edits) const
 
 void TForm1::Button1Click(Fl_Widget*)
 {
-    if (ComboBox2->value() != 0)
-        return;  // "Losowy" has no pattern
-    Generate(false, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
+    Generate(false, ComboBox2->value() != 0, Edit1, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
 }
 
 void TForm1::Button2Click(Fl_Widget*)
 {
-    if (ComboBox1->value() != 0)
-        return;
-    Generate(true, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+    Generate(true, ComboBox1->value() != 0, Edit8, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
 }
 
-void TForm1::Generate(bool sun, const std::array<Fl_Input*, 6>& edits)
+void TForm1::Generate(bool sun, bool random, Fl_Input* count, const std::array<Fl_Input*, 6>& edits)
 {
     // The texts are read, and the counts checked, as the button is pressed: an error leaves the
-    // scan as it was.
-    const TScanTexts texts = Texts(edits);
-    std::array<float, 6> v{};
-    for (size_t i = 0; i < texts.size(); ++i)
-        v[i] = ReadFloat(texts[i], DecimalSeparator);
-    const std::uint64_t steps = ScanLength(v[0], v[3]);
+    // scan as it was. In mode "Losowy" the grid's hidden fields give the region.
+    const TScanPlan plan = PlanScan(random, count->value(), Texts(edits), DecimalSeparator);
 
-    AfterWork([this, sun, v, steps] {
-        if (steps <= BuildAsideSteps) {
-            auto scan = std::make_shared<TLicz>();
-            BuildScan(*scan, v[0], v[1], v[2], v[3], v[4], v[5]);
+    AfterWork([this, sun, plan] {
+        auto scan = std::make_shared<TLicz>();
+        if (plan.Work() <= BuildAsideSteps) {
+            plan.Build(*scan);
             PutScan(sun, std::move(scan));
             return;
         }
-        // Filling hundreds of megabytes takes longer than the window may stand still.
-        auto scan = std::make_shared<TLicz>();
-        Work.Start([scan, v](const platform::TSaveCancel&) { BuildScan(*scan, v[0], v[1], v[2], v[3], v[4], v[5]); },
+        // Filling hundreds of megabytes, or placing and ordering many random positions, takes
+        // longer than the window may stand still.
+        Work.Start([scan, plan](const platform::TSaveCancel&) { plan.Build(*scan); },
                    [this, sun, scan](std::exception_ptr error) {
                        RunWaiting();
                        // An error of the building (out of memory) is shown as the handler's own
@@ -374,30 +366,15 @@ void TForm1::Save()
         return;
     // The save shares the scans as they are now: "Generuj" may put new ones in their place
     // meanwhile, and the file still gets these.
-    const std::string path = SaveDialog1.FileName;
     Zapisz1->deactivate();
-    Saving.Start(
-        [path, sun = SunScan, sensor = SensorScan, separator = DecimalSeparator](const platform::TSaveCancel& cancel) {
-            platform::SaveToFile(
-                path, [&](const platform::TWriteFunction& write) { WriteDirective(*sun, *sensor, separator, write); },
-                platform::TPipeWait::FailWithoutReader, &cancel);
+    const bool started = Saving.StartSave(
+        SaveDialog1.FileName,
+        [sun = SunScan, sensor = SensorScan, separator = DecimalSeparator](const platform::TWriteFunction& write) {
+            WriteDirective(*sun, *sensor, separator, write);
         },
-        [this, path](std::exception_ptr error) { SaveEnded(error, Saving.CancelAsked(), path); },
-        "Zapisywanie pliku\n" + path, "Anulowanie zapisu…\n" + path);
-}
-
-void TForm1::SaveEnded(std::exception_ptr error, bool cancelAsked, const std::string& path)
-{
-    Zapisz1->activate();
-    if (error)
-        std::rethrow_exception(error);
-    // The save had written everything before it saw the cancel: the file is the new one.
-    if (cancelAsked) {
-        const platform::TApplication* application = platform::TApplication::Instance();
-        platform::MessageBox(application ? application->Title() : std::string(),
-                             "Za późno na anulowanie: plik został już zapisany.\n" + path,
-                             platform::TBoxIcon::Information);
-    }
+        {}, [this] { Zapisz1->activate(); });
+    if (!started)
+        Zapisz1->activate();
 }
 
 void TForm1::Otworz1Click(Fl_Widget*)

@@ -92,8 +92,9 @@ public:
     platform::TBesideWork Work{this};
     platform::TBesideWork Saving{this};
 
-    // A scan of more steps than this is built beside the window, which meanwhile goes on
-    // answering input and drawing the scan it had; the new scan replaces it when it is built.
+    // A scan whose building is more work than this many steps of a classic scan (TScanPlan::Work)
+    // is built beside the window, which meanwhile goes on answering input and drawing the scan
+    // it had; the new scan replaces it when it is built.
     static constexpr std::uint64_t BuildAsideSteps = 1 << 20;
     // A directive file of more bytes than this is read beside the window in the same way.
     static constexpr std::uint64_t OpenAsideBytes = 1 << 20;
@@ -113,7 +114,7 @@ private:
     void Layout();
 
     TScanTexts Texts(const std::array<Fl_Input*, 6>& edits) const;
-    void Generate(bool sun, const std::array<Fl_Input*, 6>& edits);
+    void Generate(bool sun, bool random, Fl_Input* count, const std::array<Fl_Input*, 6>& edits);
     void PutScan(bool sun, std::shared_ptr<const TLicz> scan);
 
     // Runs `action` once nothing is built or read beside the window any more, in the order the
@@ -133,7 +134,6 @@ private:
     void PutOpened(const std::string& path, TOpened& opened);
 
     void Save();
-    void SaveEnded(std::exception_ptr error, bool cancelAsked, const std::string& path);
 
     // A drop brings its files' names after the drop itself.
     void Dropped(const char* text);

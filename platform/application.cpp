@@ -4,8 +4,13 @@
 #include "platform/messagebox.h"
 #include "platform/scale.h"
 
+#include "platform/savefile.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <unistd.h>
 
 #include <sys/mman.h>
 
@@ -25,6 +30,49 @@ void PrintError(const char* text) noexcept
 {
     std::fputs(text, stderr);
     std::fputc('\n', stderr);
+}
+
+// The display went away (the X server ended, the session closed): nothing can be shown any more.
+// A save under way loses only its temporary file, and the program ends as if its window had been
+// closed.
+int DisplayEnded(Display*)
+{
+    RemoveTemporaryFile();
+    _exit(0);
+}
+
+// A request about a window that is gone (destroyed from outside) is expected after such an end;
+// anything else is said on standard error, and the program goes on.
+int DisplayError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
+// A window of ours destroyed from outside (a tool, the session ending) is closed as the user
+// would close it: its close handler runs (cancelling what runs, removing temporary files), and
+// the program ends once no window is left.
+int WindowDestroyed(void* event, void*)
+{
+    const XEvent* x = static_cast<const XEvent*>(event);
+    if (x->type != DestroyNotify)
+        return 0;
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+        if (!window->parent() && fl_xid(window) == x->xdestroywindow.window) {
+            TApplication::Guarded([window] {
+                window->do_callback();
+                // A handler that keeps its window open cannot keep a window that is gone.
+                if (window->shown())
+                    window->hide();
+            });
+            break;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -104,8 +152,19 @@ TApplication* TApplication::Instance()
     return g_application;
 }
 
+void TApplication::WatchDisplay()
+{
+    if (std::exchange(m_watching, true))
+        return;
+    fl_open_display();
+    XSetIOErrorHandler(DisplayEnded);
+    XSetErrorHandler(DisplayError);
+    Fl::add_system_handler(WindowDestroyed, nullptr);
+}
+
 int TApplication::Run()
 {
+    WatchDisplay();
     while (Fl::first_window()) {
         try {
             Fl::wait(1e20);

@@ -65,6 +65,11 @@ public:
     // The message loop: runs until the last window is closed. Returns the program's exit status.
     int Run();
 
+    // Watches the display (Run does it first): a window destroyed from outside is closed as the
+    // user would close it; when the display itself goes away, a save's temporary file is removed
+    // and the program ends with status 0.
+    void WatchDisplay();
+
     // The default error display. While an error box is open, further errors wait and are shown
     // one after the other once it closes; an error whose text equals one already open or waiting
     // is dropped, so a handler that fails on every frame cannot pile up boxes. The box's text is
@@ -120,6 +125,7 @@ private:
 
     std::string m_title;
     bool m_showing = false;
+    bool m_watching = false;
     int m_unguardedErrors = 0;
     std::string m_current;
     std::deque<std::string> m_waiting;

@@ -1,11 +1,13 @@
 #include "platform/besidework.h"
 
+#include "platform/messagebox.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <utility>
 
@@ -24,16 +26,15 @@ TBesideWork::~TBesideWork()
         m_window->cursor(FL_CURSOR_DEFAULT);
 }
 
-bool TBesideWork::Start(TWork work, TFinish finish, std::string progress, std::string cancelling)
+bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
 {
     if (Running())
         return false;
     m_cancel = std::make_unique<TSaveCancel>();
     m_error = nullptr;
+    m_cancelAsked = false;
     m_finish = std::move(finish);
     m_progress = std::move(progress);
-    m_cancelling = std::move(cancelling);
-    m_cancelAsked = false;
     m_thread = std::thread([this, work = std::move(work), cancel = m_cancel.get()] {
         try {
             work(*cancel);
@@ -52,10 +53,37 @@ void TBesideWork::Cancel()
         return;
     m_cancel->Cancel();
     m_cancelAsked = true;
+    // The box stays until the job has ended: a stalled save may take a moment to give up.
     if (m_label)
-        m_label->copy_label(m_cancelling.c_str());
-    if (m_cancelButton)
-        m_cancelButton->deactivate();
+        m_label->copy_label("Anulowanie…");
+}
+
+bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved,
+                            std::function<void()> ended)
+{
+    return Start(
+        [path, content = std::move(content)](const TSaveCancel& cancel) {
+            SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
+        },
+        [this, path, saved = std::move(saved), ended = std::move(ended)](std::exception_ptr error) {
+            if (ended)
+                ended();
+            if (error)
+                std::rethrow_exception(error);
+            if (m_cancelAsked) {
+                const std::string title = TApplication::Instance() ? TApplication::Instance()->Title() : "";
+                MessageBox(title, "Za późno na anulowanie: plik " + path + " został już zapisany.",
+                           TBoxIcon::Information);
+            }
+            if (saved)
+                saved();
+        },
+        "Zapisywanie pliku\n" + path);
+}
+
+std::string TBesideWork::ProgressText() const
+{
+    return m_label && m_label->label() ? m_label->label() : "";
 }
 
 Fl_Window* TBesideWork::ProgressBox() const
@@ -88,7 +116,6 @@ void TBesideWork::ShowProgress()
         m_label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
         auto* cancel = new Fl_Button(w - gap - Scaled(80), h - gap - Scaled(25), Scaled(80), Scaled(25), "Anuluj");
         cancel->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
-        m_cancelButton = cancel;
         m_box->end();
         // "Anuluj", Escape and closing the box all stop the job; the box beside the window is
         // not in its way: the window goes on taking input.
@@ -96,11 +123,8 @@ void TBesideWork::ShowProgress()
         if (m_window)
             m_box->position(m_window->x() + (m_window->w() - w) / 2, m_window->y() + (m_window->h() - h) / 2);
     }
-    m_label->copy_label(m_cancelAsked ? m_cancelling.c_str() : m_progress.c_str());
-    if (m_cancelAsked)
-        m_cancelButton->deactivate();
-    else
-        m_cancelButton->activate();
+    fl_font(m_label->labelfont(), m_label->labelsize());
+    m_label->copy_label(FitLongWords(m_progress, m_label->w()).c_str());
     m_box->show();
 }
 

@@ -24,7 +24,6 @@
 
 class Fl_Window;
 class Fl_Box;
-class Fl_Widget;
 
 namespace platform {
 
@@ -45,22 +44,29 @@ public:
     // runs on the window's thread once the work has ended, with the error it raised (null for
     // none); a job that ended by its cancel (ESaveCancelled) is quiet when finish rethrows it.
     // `progress`: the text of the progress box ("Zapisywanie pliku\n<name>"); empty: no box.
-    // `cancelling`: the box's text once the job was asked to stop, until it has ended.
-    bool Start(TWork work, TFinish finish, std::string progress = {}, std::string cancelling = "Anulowanie…");
+    bool Start(TWork work, TFinish finish, std::string progress = {});
+
+    // Saves `content` as the file `path` beside the window (SaveToFile; a pipe nobody reads is
+    // refused), with the progress box "Zapisywanie pliku" and its name. A failure goes to the error
+    // display; a cancel that came after the file was already written says that it was saved.
+    // `saved` runs on the window's thread after a save that wrote the file; `ended` after any
+    // save, before its error or its late cancel is reported.
+    bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {},
+                   std::function<void()> ended = {});
 
     bool Running() const { return m_thread.joinable(); }
-    // Asks the running job to stop; its end still comes through finish. The box stays, saying
-    // that the job is being stopped, until the job has ended.
+    // Asks the running job to stop; its end still comes through finish.
     void Cancel();
-    // Whether the job whose end is running (or the one running) was asked to stop: a job that
-    // ends without ESaveCancelled then came to its end before it saw the request.
-    bool CancelAsked() const { return m_cancelAsked; }
 
     // How long a job runs before the busy cursor and the progress box show.
     static constexpr double ShowAfterSeconds = 0.3;
 
-    // The progress box, while it is shown (for tests).
+    // Whether the job that ends now (inside finish) or ended last was asked to stop.
+    bool CancelAsked() const { return m_cancelAsked; }
+
+    // The progress box, while it is shown (for tests), and its text.
     Fl_Window* ProgressBox() const;
+    std::string ProgressText() const;
 
 private:
     static void ShowLater(void* self);
@@ -74,12 +80,10 @@ private:
     std::exception_ptr m_error;  // set by the helper thread before it ends
     TFinish m_finish;
     std::string m_progress;
-    std::string m_cancelling;
-    bool m_cancelAsked = false;
     bool m_cursorShown = false;
+    bool m_cancelAsked = false;
     std::unique_ptr<Fl_Window> m_box;
     Fl_Box* m_label = nullptr;
-    Fl_Widget* m_cancelButton = nullptr;
 };
 
 }  // namespace platform

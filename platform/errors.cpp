@@ -1,5 +1,7 @@
 #include "platform/errors.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace platform {
@@ -9,6 +11,39 @@ std::string ErrorMessage(const std::exception& error)
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return "Out of memory";
     return error.what();
+}
+
+std::string FileErrorReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "no such file";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case ELOOP:
+        return "too many symbolic links";
+    case EISDIR:
+        return "it is a folder";
+    case ENOTDIR:
+        return "a part of its path is not a folder";
+    case ENAMETOOLONG:
+        return "its name is too long";
+    case EMFILE:
+    case ENFILE:
+        return "too many files are open";
+    case EIO:
+        return "input/output error";
+    }
+    // The system's own words (never translated), beginning in lower case as the rest of a message.
+    const char* const words = strerrordesc_np(error);
+    if (!words)
+        return "system error " + std::to_string(error);
+    std::string reason = words;
+    const auto upper = [&](size_t i) { return i < reason.size() && reason[i] >= 'A' && reason[i] <= 'Z'; };
+    if (upper(0) && !upper(1))  // "Bad address", not "RPC version wrong"
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return reason;
 }
 
 std::string DisplayText(const std::string& message)

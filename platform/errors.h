@@ -34,7 +34,14 @@ public:
 class EOutOfMemory : public Exception {
 public:
     EOutOfMemory() : Exception("Out of memory") {}
+    // "Out of memory" and what was being done ("Out of memory reading a.dyr").
+    explicit EOutOfMemory(const std::string& message) : Exception(message) {}
 };
+
+// Why a file could not be opened or read, from the system's error number, in the words of a
+// message: "no such file", "permission denied", "too many symbolic links", "it is a folder"...
+// ("Cannot open file a.dyr: no such file").
+std::string FileErrorReason(int error);
 
 // The message of any error a handler may raise; the run-time's own failure to allocate reads
 // "Out of memory", like the program's.

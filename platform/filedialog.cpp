@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
+#include <FL/Fl_Window.H>
 #include <FL/filename.H>
 #include <FL/fl_ask.H>
 
@@ -45,6 +46,20 @@ void SpeakPolish()
     fl_close = "Zamknij";
 }
 
+// The chooser's name field, found in its window (the chooser keeps it to itself).
+Fl_File_Input* NameField(const Fl_Group* group)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (auto* field = dynamic_cast<Fl_File_Input*>(child))
+            return field;
+        if (const Fl_Group* inner = child->as_group())
+            if (Fl_File_Input* field = NameField(inner))
+                return field;
+    }
+    return nullptr;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -70,18 +85,6 @@ public:
         : m_chooser(chooser), m_field(field), m_callback(field.callback()), m_data(field.user_data())
     {
         field.callback(Typed, this);
-    }
-
-    static Fl_File_Input* Find(Fl_Group* group)
-    {
-        for (int i = 0; i < group->children(); ++i) {
-            if (auto* field = dynamic_cast<Fl_File_Input*>(group->child(i)))
-                return field;
-            if (Fl_Group* inner = group->child(i)->as_group())
-                if (Fl_File_Input* field = Find(inner))
-                    return field;
-        }
-        return nullptr;
     }
 
 private:
@@ -172,13 +175,18 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
                             save ? "Zapisz jako" : "Otwórz");
     chooser.preview(0);
     std::optional<TNameField> nameField;
-    if (Fl_File_Input* field = TNameField::Find(chooser.newButton->window()))
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
         nameField.emplace(chooser, *field);
     chooser.show();
+    // The name field holds the folder and the offered name: what is typed goes after them, as
+    // in any desktop's dialog.
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
+        field->position(field->size());
     if (AnswerForTests)
         AnswerForTests(chooser);
+    // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.
     while (chooser.shown())
-        Fl::wait();
+        Fl::wait(0.25);
     if (!chooser.value() || !*chooser.value())
         return false;
     std::string chosen = chooser.value();

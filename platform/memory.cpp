@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace platform {
@@ -13,15 +14,17 @@ namespace {
 constexpr std::uint64_t Unlimited = std::numeric_limits<std::uint64_t>::max();
 
 // The value after "key" on a line of a "key value [unit]" file, times `scale`; 0 when absent.
+// Other lines may hold anything ("Name:\tTrasownik" in /proc/self/status).
 std::uint64_t KeyedValue(const std::string& file, const std::string& key, std::uint64_t scale)
 {
     std::ifstream in(file);
-    std::string name, rest;
-    std::uint64_t value = 0;
-    while (in >> name >> value) {
-        std::getline(in, rest);
-        if (name == key)
-            return value * scale;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::uint64_t value;
+        if (fields >> name && name == key)
+            return fields >> value ? value * scale : 0;
     }
     return 0;
 }

@@ -57,7 +57,8 @@ public:
         int textW = std::max(Scaled(300), Fl::w() / 3);
         int textH = 0;
         fl_font(FL_HELVETICA, fontSize);
-        fl_measure(box.text.c_str(), textW, textH, 0);
+        Box.shown = FitLongWords(box.text, textW);
+        fl_measure(Box.shown.c_str(), textW, textH, 0);
         textW = std::max(textW, Scaled(120));
         textH = std::max(textH, iconSize);
 
@@ -71,7 +72,7 @@ public:
         begin();
         new TIconBox(gap, gap, iconSize, box.icon);
         auto* text = new Fl_Box(gap * 2 + iconSize, gap, textW, textH);
-        text->copy_label(box.text.c_str());
+        text->copy_label(Box.shown.c_str());
         text->labelsize(fontSize);
         text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         int x = width - gap;
@@ -122,7 +123,7 @@ public:
 
     int Result() const { return m_answer; }
 
-    const TOpenBox Box;
+    TOpenBox Box;
 
 private:
     static void Pressed(Fl_Widget* button, void* self)
@@ -135,6 +136,45 @@ private:
     int m_answer = -1;
 };
 
+// The length of the UTF-8 character starting at byte `i`.
+size_t CharLength(const std::string& text, size_t i)
+{
+    size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
+std::string FitWord(const std::string& word, int width)
+{
+    if (fl_width(word.c_str(), int(word.size())) <= width)
+        return word;
+    // Keep as many characters from both ends as fit beside the ellipsis, alternately.
+    const std::string ellipsis = "\xE2\x80\xA6";
+    size_t head = 0, tail = word.size();
+    std::string best = ellipsis;
+    bool front = true;
+    while (head < tail) {
+        size_t nextHead = head, nextTail = tail;
+        if (front) {
+            nextHead += CharLength(word, head);
+        } else {
+            size_t start = tail - 1;
+            while (start > head && (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80)
+                --start;
+            nextTail = start;
+        }
+        const std::string candidate = word.substr(0, nextHead) + ellipsis + word.substr(nextTail);
+        if (nextHead > nextTail || fl_width(candidate.c_str(), int(candidate.size())) > width)
+            break;
+        head = nextHead;
+        tail = nextTail;
+        best = candidate;
+        front = !front;
+    }
+    return best;
+}
+
 std::vector<TMessageBoxWindow*>& OpenBoxes()
 {
     static std::vector<TMessageBoxWindow*> boxes;
@@ -143,14 +183,32 @@ std::vector<TMessageBoxWindow*>& OpenBoxes()
 
 }  // namespace
 
+std::string FitLongWords(const std::string& text, int width)
+{
+    std::string result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        result += FitWord(text.substr(start, end - start), width);
+        if (end < text.size())
+            result += text[end];
+        start = end + 1;
+    }
+    return result;
+}
+
 int MessageBox(const std::string& caption, const std::string& text, TBoxIcon icon,
                const std::vector<std::string>& buttons, int escapeButton)
 {
-    TMessageBoxWindow box({caption, text, icon, buttons}, escapeButton);
+    static int serial = 0;
+    TMessageBoxWindow box({caption, text, text, icon, buttons, ++serial}, escapeButton);
     OpenBoxes().push_back(&box);
     box.show();
+    // A timed wait: a box answered from inside a nested loop (a timer's handler) is seen at once.
     while (box.shown())
-        Fl::wait();
+        Fl::wait(0.25);
     OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
     return box.Result() < 0 ? escapeButton : box.Result();
 }

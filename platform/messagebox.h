@@ -17,10 +17,17 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
 // A box on the screen, as tests see it.
 struct TOpenBox {
     std::string caption;
-    std::string text;
+    std::string text;   // as asked for
+    std::string shown;  // as it stands in the box: words too wide for it shortened in the middle
     TBoxIcon icon;
     std::vector<std::string> buttons;
+    int serial = 0;  // tells boxes apart: each box shown gets the next number
 };
+
+// The text with every word wider than `width` pixels (in the current drawing font) shortened in
+// its middle to fit, with "…" where the middle was: a long file name keeps its start and its end,
+// and the words after it stay in sight.
+std::string FitLongWords(const std::string& text, int width);
 
 // The boxes open right now, oldest first.
 std::vector<TOpenBox> OpenMessageBoxes();

@@ -218,13 +218,22 @@ volatile std::sig_atomic_t g_hasTemporary = 0;
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+}  // namespace
+
+void RemoveTemporaryFile() noexcept
+{
+    if (g_hasTemporary)
+        ::unlink(g_temporary);
+}
+
+namespace {
+
 // An interrupt, terminate or hang-up during the save: the temporary file goes, then the process
 // ends as the signal says (the signal, raised again with its default action, is delivered as
 // soon as this handler returns).
 extern "C" void RemoveTemporaryAndEnd(int signal)
 {
-    if (g_hasTemporary)
-        ::unlink(g_temporary);
+    RemoveTemporaryFile();
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);

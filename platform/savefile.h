@@ -81,6 +81,10 @@ void SaveToFile(const std::string& path, const TContent& content,
 void SaveToFile(const std::string& path, std::string_view data,
                 TPipeWait pipeWait = TPipeWait::WaitForReader, const TSaveCancel* cancel = nullptr);
 
+// Removes the temporary file of a save under way, if any: for an end of the process that no
+// signal announces (the display going away). Safe in a signal handler.
+void RemoveTemporaryFile() noexcept;
+
 // Writes the content to a descriptor that is already open (standard output, say). A reader that
 // went away is EWriteError ("Stream write error"), not the end of the program by SIGPIPE.
 void WriteToStream(int fd, const TContent& content);

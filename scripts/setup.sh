@@ -3,7 +3,8 @@
 # with the X11 and font libraries it draws with, litehtml for the menu's pages, EGL, Qt 6 with its
 # browser engine (while programs still use it), Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and
 # ImageMagick for the CD image, its run paths and its pictures, the XTEST library with which the
-# disc's test presses the menu's buttons, and the Polish locale used by the tests.
+# disc's test presses the menu's buttons, FUSE for the simulated CD drive of the disc's start
+# benchmark, and the Polish locale used by the tests.
 set -euo pipefail
 
 packages=(
@@ -16,7 +17,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick patchelf libxtst-dev
+  xorriso imagemagick patchelf libxtst-dev xdotool
+  libfuse3-dev fuse3
 )
 
 missing=()

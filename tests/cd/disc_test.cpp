@@ -75,28 +75,41 @@ protected:
         return args;
     }
 
-    ChildResult RunOnDisc(const std::vector<std::string>& command) const
+    // `environment` adds to the test's own ("NAME=value").
+    ChildResult RunOnDisc(const std::vector<std::string>& command, const std::vector<std::string>& environment = {}) const
     {
         ChildOptions options;
         options.timeout = StartTimeout;
+        if (!environment.empty()) {
+            for (char** variable = environ; *variable; ++variable)
+                options.environment.push_back(*variable);
+            options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+        }
         return RunProgram(UNSHARE, OnDisc(command), options);
     }
 
     TempFolder Temp;
 };
 
-// Library names (as the loader asks for them) the host provides, from the disc's reviewed list.
-bool HostProvides(const std::string& soname)
+// Library names (as the loader asks for them) in one of the disc's reviewed lists.
+bool Listed(const char* list, const std::string& soname)
 {
-    std::ifstream list(HOST_LIST);
+    std::ifstream names(list);
     std::string line;
-    while (std::getline(list, line)) {
+    while (std::getline(names, line)) {
         if (line.empty() || line[0] == '#')
             continue;
         if (soname == line + ".so" || soname.rfind(line + ".so.", 0) == 0)
             return true;
     }
     return false;
+}
+
+// Whether the host provides the library: the desktop's base, and while the disc carries Qt, what
+// Qt takes from the host besides.
+bool HostProvides(const std::string& soname, bool discCarriesQt)
+{
+    return Listed(HOST_LIST, soname) || (discCarriesQt && Listed(QT_HOST_LIST, soname));
 }
 
 TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
@@ -114,6 +127,7 @@ TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
         done)sh"});
     ASSERT_TRUE(listed.Exited(0)) << listed.Describe();
 
+    const bool discCarriesQt = fs::exists(Temp / "disc/lib/libQt6Core.so.6");
     const std::regex resolved(R"(^\s+(\S+) => (.*) \(0x[0-9a-f]+\)$)");
     std::istringstream lines(listed.out);
     std::string line, file;
@@ -135,14 +149,16 @@ TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
         }
         const std::string name = match[1], path = fs::path(match[2].str()).lexically_normal();
         if (path.rfind(std::string(DiscMount) + "/lib/", 0) != 0) {
-            EXPECT_TRUE(HostProvides(name)) << file << " loads " << path << ", neither on the disc nor the host's";
+            EXPECT_TRUE(HostProvides(name, discCarriesQt))
+                << file << " loads " << path << ", neither on the disc nor the host's";
         }
     }
     EXPECT_TRUE(files.count("./cdmenu") && files.count("./Software/Trasownik/Trasownik") &&
-                files.count("./Software/Zoraridaradav/Zoraridaradav") &&
-                files.count("./lib/qt6/libexec/QtWebEngineProcess") &&
-                files.count("./lib/qt6/plugins/platforms/libqxcb.so") && files.count("./lib/libQt6Core.so.6"))
+                files.count("./Software/Zoraridaradav/Zoraridaradav"))
         << listed.out;
+    if (discCarriesQt) {
+        EXPECT_TRUE(files.count("./lib/qt6/plugins/platforms/libqxcb.so")) << listed.out;
+    }
 }
 
 TEST_F(Disc, ZoraridaradavDrawsTheApparatusAsTheSystemInstallDoes)
@@ -330,12 +346,16 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     ExpectStartPage(screen, window);
     int background = 0, dark = 0;
 
-    // The browser engine's helper processes run from the disc with their sandbox on.
-    const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
-    EXPECT_FALSE(helpers.empty());
-    for (pid_t helper : helpers) {
-        const std::string command = testsupport::ReadFile("/proc/" + std::to_string(helper) + "/cmdline");
-        EXPECT_EQ(command.find("--no-sandbox"), std::string::npos) << command;
+    // Where the menu shows its pages through Qt's browser engine, the engine's helper processes
+    // run from the disc with their sandbox on.
+    const bool discCarriesQt = fs::exists(Temp / "disc/lib/libQt6Core.so.6");
+    if (fs::exists(Temp / "disc/lib/qt6/libexec/QtWebEngineProcess")) {
+        const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
+        EXPECT_FALSE(helpers.empty());
+        for (pid_t helper : helpers) {
+            const std::string command = testsupport::ReadFile("/proc/" + std::to_string(helper) + "/cmdline");
+            EXPECT_EQ(command.find("--no-sandbox"), std::string::npos) << command;
+        }
     }
 
     // "Schematy pomiarowe" (7, 72), then "URUCHOM >>" (528, 397) once it is armed (dark text).
@@ -357,7 +377,9 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     EXPECT_TRUE(WaitFor([&] { return screen.FindWindow("Generator Przebiegów", started, generator) != 0; },
                         StartTimeout));
     const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(started[0]) + "/maps");
-    EXPECT_NE(maps.find(std::string(DiscMount) + "/lib/libQt6Widgets.so.6"), std::string::npos);
+    if (discCarriesQt) {
+        EXPECT_NE(maps.find(std::string(DiscMount) + "/lib/libQt6Widgets.so.6"), std::string::npos);
+    }
     kill(started[0], SIGTERM);
 
     // Closing the menu ends the autostart file without a message.
@@ -384,6 +406,28 @@ TEST_F(Disc, MenuShowsItsStartPageWhereUserNamespacesAreNotAllowed)
     screen.Close(shown);
     const ChildResult ended = menu.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+}
+
+// On a computer without some of the host's libraries, the autostart file names each missing one
+// once, with every program on the disc that needs it, and starts nothing. libX11 is needed by
+// every program; libGLX by both 3D programs (through libGL, or directly).
+TEST_F(Disc, AutostartListsEveryLibraryTheComputerLacksForEveryProgram)
+{
+    const ChildResult result = RunOnDisc({"./autorun.sh"}, {"VISITOR_HIDES=libX11 libGLX"});
+    EXPECT_TRUE(result.Exited(1)) << result.Describe();
+    EXPECT_NE(result.err.find("This computer lacks libraries that the disc's programs need"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("\nlibX11.so.6 (cdmenu, Zoraridaradav, Trasownik)\n"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex(R"(\nlibGLX\.so\.0 \((cdmenu, )?Zoraridaradav, Trasownik\)\n)")))
+        << result.err;
+    // Nothing else is missing, and nothing is named twice.
+    std::istringstream lines(result.err);
+    std::string line;
+    int named = 0;
+    while (std::getline(lines, line))
+        named += std::regex_match(line, std::regex(R"(\S+\.so(\.\d+)* \(.*\))"));
+    EXPECT_EQ(named, 2) << result.err;
+    EXPECT_TRUE(ProcessesOf(std::string(DiscMount) + "/cdmenu").empty());
 }
 
 // The autostart file at the disc's root, on a computer that cannot run the disc: it ends with a
@@ -415,6 +459,114 @@ TEST(Autostart, SaysWhyTheComputerCannotRunTheDisc)
         EXPECT_TRUE(result.Exited(1)) << c.machine << " " << c.glibc << ": " << result.Describe();
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+// A disc whose menu is a stand-in script: it writes seven lines to its error output, then ends
+// with MENU_STATUS, or waits to be killed when that is "wait".
+class AutostartRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(Disc);
+        fs::create_directory(Temporary);
+        fs::copy_file(std::string(STAGED_CD) + "/autorun.sh", Disc / "autorun.sh");
+        testsupport::WriteFile(Disc / "cdmenu", R"sh(#!/bin/sh
+for i in 1 2 3 4 5 6 7; do echo "menu line $i" >&2; done
+echo $$ > menu.pid
+[ "$MENU_STATUS" = wait ] && exec sleep 60
+exit "$MENU_STATUS"
+)sh");
+        fs::permissions(Disc / "cdmenu", fs::perms::owner_all);
+    }
+
+    testsupport::ChildProcess Start(const std::string& menuStatus) const
+    {
+        ChildOptions options;
+        options.environment = {"PATH=/usr/bin:/bin", "DISPLAY=:nowhere", "HOME=" + Temp.Path().string(),
+                               "TMPDIR=" + Temporary.string(), "MENU_STATUS=" + menuStatus};
+        options.timeout = std::chrono::seconds(20);
+        return StartProgram((Disc / "autorun.sh").string(), {}, options);
+    }
+
+    // The menu's process, once it has started.
+    pid_t Menu() const
+    {
+        pid_t pid = 0;
+        WaitFor([&] { return (pid = std::atoi(testsupport::ReadFile(Disc / "menu.pid").c_str())) > 0; },
+                std::chrono::seconds(10));
+        return pid;
+    }
+
+    TempFolder Temp;
+    const fs::path Disc = Temp / "disc", Temporary = Temp / "tmp";
+};
+
+// The menu's last lines of error output are shown when it ends with an error; nothing is kept.
+TEST_F(AutostartRun, ShowsTheMenusLastErrorLinesAndKeepsNoFile)
+{
+    const ChildResult failed = Start("3").Wait();
+    EXPECT_TRUE(failed.Exited(3)) << failed.Describe();
+    EXPECT_NE(failed.err.find("The disc's menu ended with an error (3):\nmenu line 3\nmenu line 4\nmenu line 5\n"
+                              "menu line 6\nmenu line 7\n"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(failed.err.find("menu line 2"), std::string::npos) << failed.err;
+    EXPECT_TRUE(fs::is_empty(Temporary));
+
+    const ChildResult ended = Start("0").Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+    EXPECT_EQ(ended.err, "");
+    EXPECT_TRUE(fs::is_empty(Temporary));
+}
+
+// Killed while the menu runs, it leaves no file: by a signal to it alone (a process manager), or
+// to it and the menu (the session ends, Ctrl+C in the terminal).
+TEST_F(AutostartRun, LeavesNoTemporaryFileWhenKilled)
+{
+    const struct {
+        int signal;
+        bool menuToo;
+    } cases[] = {{SIGTERM, false}, {SIGKILL, false}, {SIGHUP, true}, {SIGINT, true}, {SIGTERM, true}};
+    for (const auto& c : cases) {
+        testsupport::ChildProcess autorun = Start("wait");
+        const pid_t menu = Menu();
+        ASSERT_GT(menu, 0) << "signal " << c.signal;
+        kill(autorun.Pid(), c.signal);
+        if (c.menuToo)
+            kill(menu, c.signal);
+        const ChildResult ended = autorun.Wait();
+        EXPECT_FALSE(ended.timedOut) << "signal " << c.signal;
+        kill(menu, SIGKILL);
+        fs::remove(Disc / "menu.pid");
+        EXPECT_TRUE(fs::is_empty(Temporary)) << "signal " << c.signal << (c.menuToo ? " to both" : "");
+    }
+}
+
+// A visitor who opens the disc on another system finds at its root a note, in Polish and English,
+// of what the disc needs: the same C library as the autostart file asks for; in a form every
+// system's text viewer reads (UTF-8 with a byte order mark, CRLF line ends).
+TEST(DiscNote, SaysAtTheDiscsRootWhatTheDiscNeeds)
+{
+    TempFolder out;
+    const ChildResult extracted =
+        RunProgram(XORRISO, {"-osirrox", "on", "-indev", CD_IMAGE, "-extract", "/README.txt", (out / "README.txt").string()});
+    ASSERT_TRUE(extracted.Exited(0)) << extracted.Describe();
+    const std::string note = testsupport::ReadFile(out / "README.txt");
+    ASSERT_EQ(note.rfind("\xef\xbb\xbf", 0), 0u) << "no byte order mark";
+    size_t lines = 0;
+    for (size_t end = note.find("\r\n"); end != std::string::npos; end = note.find("\r\n", end + 2))
+        ++lines;
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(std::count(note.begin(), note.end(), '\n'), lines) << "a line end without its CR";
+    EXPECT_EQ(std::count(note.begin(), note.end(), '\r'), lines) << "a CR alone";
+    EXPECT_NE(note.find("PO POLSKU"), std::string::npos);
+    EXPECT_NE(note.find("IN ENGLISH"), std::string::npos);
+
+    const std::string autorun = testsupport::ReadFile(std::string(STAGED_CD) + "/autorun.sh");
+    std::smatch glibc;
+    ASSERT_TRUE(std::regex_search(autorun, glibc, std::regex("\nneeded_glibc=([0-9.]+)\n")));
+    EXPECT_NE(note.find("(glibc) " + glibc[1].str() + " lub nowszą"), std::string::npos);
+    EXPECT_NE(note.find("(glibc) " + glibc[1].str() + " or newer"), std::string::npos);
 }
 
 // The version the autostart file asks for is the newest one the disc's files need.

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs a command on the disc as a visitor's computer would see it. Started as root inside a
 # private mount namespace (unshare -m), it hides from the system what only the project's set-up
-# installs: Qt and its folders, the browser engine's files, ICU, GLU and every library the disc
-# carries a copy of. It mounts the disc read-only at /media/LUMIDOR and runs the command there as
+# installs: Qt and its folders, the browser engine's files, ICU, GLU, the small toolkit and the
+# HTML engine (which the programs carry inside themselves) and every library the disc carries a
+# copy of. It mounts the disc read-only at /media/LUMIDOR and runs the command there as
 # the unprivileged user (uid and gid 65534) with a writable home of its own.
 #   unshare -m --propagation private visitor.sh DISC-FOLDER COMMAND [ARGUMENT...]
 set -euo pipefail
@@ -11,7 +12,7 @@ shift
 
 # The system's copies are whited out of the library folder by an overlay, so the loader finds no
 # such file there: each library under the name the loader asks for (libQt6Core.so.6, libnss3.so),
-# and Qt's own folder.
+# and Qt's own folder. VISITOR_HIDES names more libraries the visitor's computer lacks (libX11).
 libraries=/usr/lib/x86_64-linux-gnu
 # What this namespace makes lives in a file system of its own, gone with the namespace.
 scratch=/mnt
@@ -19,10 +20,12 @@ mkdir -p "$scratch" /media
 mount -t tmpfs visitor "$scratch"
 mkdir "$scratch/upper" "$scratch/work"
 mknod "$scratch/upper/qt6" c 0 0
-for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU*; do
+for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU* \
+    "$libraries"/libfltk* "$libraries"/liblitehtml* "$libraries"/libgumbo* ${VISITOR_HIDES:-}; do
     name=${name##*/}
     name=${name%%.so*}
-    for file in "$libraries/$name".so "$libraries/$name".so.[0-9] "$libraries/$name".so.[0-9][0-9]; do
+    for file in "$libraries/$name".so "$libraries/$name".so.[0-9] "$libraries/$name".so.[0-9][0-9] \
+        "$libraries/$name".so.[0-9].[0-9]; do
         # An unversioned name is the loader's only where it is the library itself.
         [ -e "$file" ] || continue
         case $file in *.so) [ -L "$file" ] && continue ;; esac

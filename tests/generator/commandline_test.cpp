@@ -1,5 +1,8 @@
 // The command-line form, run as a real process under real locales.
 
+#include "generator/directive.h"
+#include "generator/scanplan.h"
+
 #include "child.h"
 #include "files.h"
 
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,16 +138,104 @@ TEST_F(CommandLine, ScanBeyondTheAddressSpaceLimit)
     EXPECT_FALSE(fs::exists(folder / "a.dyr"));
 }
 
+TEST_F(CommandLine, RandomSchemesAreTheWindowsBytesInEachLocale)
+{
+    // What "Generuj" in mode "Losowy" makes of the same texts: the count, then the grid's first
+    // and last tilt and turn.
+    const auto window = [](const std::string& count, const TScanTexts& grid, char separator) {
+        TLicz scan;
+        PlanScan(true, count, grid, separator).Build(scan);
+        return scan;
+    };
+    TLicz classic;
+    GenerateScan(classic, {"20", "-80", "80", "10", "0", "180"}, ',');
+    const std::string expected =
+        DirectiveText(window("200", {"20", "-80", "80", "10", "0", "180"}, ','), classic, ',');
+
+    const std::vector<std::string> light{"random", "200", "-80", "80", "0", "180"};
+    const ChildResult polish = Run("pl_PL.UTF-8", Args(light, grid, folder / "a.dyr"));
+    ASSERT_TRUE(polish.Exited(0)) << polish.Describe();
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), expected);
+    const ChildResult point = Run("C.UTF-8", Args(light, grid, "-"));
+    ASSERT_TRUE(point.Exited(0)) << point.Describe();
+    std::string pointed = expected;
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    EXPECT_EQ(point.out, pointed);
+
+    // Both arms random, with fractions typed in the locale's way.
+    const ChildResult both = Run("pl_PL.UTF-8", Args({"random", "50,5", "-12,5", "30", "10", "100,25"},
+                                                     {"random", "7", "0", "90", "0", "360"}, "-"));
+    ASSERT_TRUE(both.Exited(0)) << both.Describe();
+    EXPECT_EQ(both.out, DirectiveText(window("50,5", {"", "-12,5", "30", "", "10", "100,25"}, ','),
+                                      window("7", {"", "0", "90", "", "0", "360"}, ','), ','));
+
+    // --check finds no grid behind a random scheme.
+    const ChildResult check = Run("pl_PL.UTF-8", {"--check", folder / "a.dyr"});
+    ASSERT_TRUE(check.Exited(0)) << check.Describe();
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "[Sun] 200 steps, no grid");
+}
+
+TEST_F(CommandLine, RandomSchemeErrors)
+{
+    const fs::path existing = folder / "old.dyr";
+    std::ofstream(existing) << "old";
+    const std::vector<std::string> random{"random", "200", "-80", "80", "0", "180"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"unreadable count", Args(grid, {"random", "dwieście", "-80", "80", "0", "180"}, existing), 1,
+         "Trasownik: 'dwieście' is not a valid floating point value.\n"},
+        {"refused count", Args({"random", "0,5", "-80", "80", "0", "180"}, grid, existing), 1,
+         "Trasownik: 'Liczba' must be from 1 to 2147483520.\n"},
+        {"tilt beyond the arm", Args(random, {"random", "20", "-80", "95", "0", "180"}, existing), 1,
+         "Trasownik: The tilts of a random scheme ('od', 'do') must be from -90 to 90.\n"},
+        {"no region", Args(random, {"random", "20", "-80", "80", "180", "180"}, existing), 1,
+         "Trasownik: A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn.\n"},
+        {"five numbers needed", {"--light", "random", "200", "-80", "80", "0", "--output", existing}, 2, nullptr},
+        {"grid numbers after random", {"--light", "random", "20", "-80", "80", "10", "0", "180"}, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildResult result = Run("pl_PL.UTF-8", c.args);
+        EXPECT_EQ(result.exitCode, c.status) << result.Describe();
+        if (c.message) {
+            EXPECT_EQ(result.err, c.message);
+        }
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_EQ(ReadFile(existing), "old");
+    }
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // Ten million positions take some gigabytes while they are put in order: more than the
+    // 512 MB the process may map.
+    const ChildResult memory =
+        Run("C.UTF-8", Args({"random", "1e7", "-90", "90", "0", "180"}, grid, existing), 512u << 20);
+    EXPECT_EQ(memory.exitCode, 1);
+    EXPECT_EQ(memory.err, "Trasownik: Out of memory.\n");
+    EXPECT_EQ(ReadFile(existing), "old");
+#endif
+
+    const ChildResult help = Run("C.UTF-8", {"--help"});
+    EXPECT_NE(help.out.find("--light random N VF VT HF HT --sensor random N VF VT HF HT --output FILE"),
+              std::string::npos);
+}
+
 TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)
 {
     ASSERT_EQ(Run("pl_PL.UTF-8", Args(grid, {"7", "-12,5", "33,25", "1", "10,5", "10,5"}, folder / "a.dyr")).exitCode, 0);
-    // "#" for the decimal separator.
-    const std::string expected = "[Sun] 200 steps, grid 20 -80 80 10 0 180\n"
-                                 "  tilt -80 to 80 degrees, turn 0 to 180 degrees\n"
-                                 "  travel 1600 degrees of tilt, 180 degrees of turn\n"
-                                 "[Sensor] 7 steps, grid 7 -12#5 33#25 1 10#5 10#5\n"
-                                 "  tilt -12#5 to 33#25 degrees, turn 10#5 to 10#5 degrees\n"
-                                 "  travel 45#75 degrees of tilt, 0 degrees of turn\n";
+    // "#" for the decimal separator. The grid is given as typed; the ranges and travel are those
+    // of the 32-bit steps, to the last digit that tells them apart.
+    const std::string expected =
+        "[Sun] 200 steps, grid 20 -80 80 10 0 180\n"
+        "  tilt -79#9999999254942 to 80#0000012665987 degrees, turn 0 to 180#0000013411045 degrees\n"
+        "  travel 1600#000011920929 degrees of tilt, 180#0000013411045 degrees of turn\n"
+        "[Sensor] 7 steps, grid 7 -12#5 33#25 1 10#5 10#5\n"
+        "  tilt -12#500000596046448 to 33#25000271201134 degrees, turn 10#500000044703484 to "
+        "10#500000044703484 degrees\n"
+        "  travel 45#750003308057785 degrees of tilt, 0 degrees of turn\n";
     const ChildResult polish = Run("pl_PL.UTF-8", {"--check", folder / "a.dyr"});
     EXPECT_TRUE(polish.Exited(0)) << polish.Describe();
     std::string comma = expected;
@@ -168,9 +260,30 @@ TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)
     EXPECT_EQ(edited.out.substr(0, edited.out.find('\n')), "[Sun] 200 steps, no grid");
 }
 
+TEST_F(CommandLine, CheckShowsRangesAndTravelAsTheShortestTextOfTheirValues)
+{
+    // Steps to 10^38 and back, and a tilt just past 90 degrees that creeps on by a ten-millionth.
+    WriteFile(folder / "a.dyr", "[Sun]\r\n1E38 1E38\r\n-1E38 -1E38\r\n"
+                                "[Sensor]\r\n1,000000120 0,000000000\r\n0,000000100 0,000000000\r\n");
+    const ChildResult result = Run("pl_PL.UTF-8", {"--check", folder / "a.dyr"});
+    ASSERT_TRUE(result.Exited(0)) << result.Describe();
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[1], "  tilt -90 to 1,7999999424514246E40 degrees, turn 0 to 3,5999998849028493E40 degrees");
+    EXPECT_EQ(lines[2], "  travel 1,7999999424514246E40 degrees of tilt, 3,5999998849028493E40 degrees of turn");
+    EXPECT_EQ(lines[4], "  tilt 90,00002145767212 to 90,00003945767233 degrees, turn 0 to 0 degrees");
+    EXPECT_EQ(lines[5], "  travel 1,8000000210349754E-5 degrees of tilt, 0 degrees of turn");
+}
+
 TEST_F(CommandLine, CheckErrors)
 {
     WriteFile(folder / "bad.dyr", "[Sun]\r\n0,5 0,000000000\r\n");
+    // A file far larger than the memory, holding nothing.
+    WriteFile(folder / "huge.dyr", "[Sun]\r\n");
+    ASSERT_EQ(truncate((folder / "huge.dyr").c_str(), off_t(1) << 42), 0);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -180,7 +293,11 @@ TEST_F(CommandLine, CheckErrors)
         {"malformed", {"--check", folder / "bad.dyr"}, 1,
          "Trasownik: " + (folder / "bad.dyr").string() + ", line 2: a number needs nine decimals: \"0,5\"\n"},
         {"missing", {"--check", folder / "none.dyr"}, 1,
-         "Trasownik: Cannot open file " + (folder / "none.dyr").string() + ".\n"},
+         "Trasownik: Cannot open file " + (folder / "none.dyr").string() + ": no such file.\n"},
+        {"a folder", {"--check", folder.Path()}, 1,
+         "Trasownik: Cannot open file " + folder.Path().string() + ": it is a folder.\n"},
+        {"too large", {"--check", folder / "huge.dyr"}, 1,
+         "Trasownik: Out of memory reading " + (folder / "huge.dyr").string() + ".\n"},
         {"no file", {"--check"}, 2, ""},
         {"with other options", {"--check", folder / "bad.dyr", "--output", "-"}, 2, ""},
     };
@@ -193,6 +310,13 @@ TEST_F(CommandLine, CheckErrors)
             EXPECT_EQ(result.err, c.message);
         }
     }
+
+    // Standard input that cannot be read.
+    const ChildResult folderIn =
+        RunProgram("/bin/sh", {"-c", std::string("exec \"$0\" --check - < \"$1\""), TRASOWNIK_PATH, folder.Path()},
+                   Options("C.UTF-8"));
+    EXPECT_TRUE(folderIn.Exited(1)) << folderIn.Describe();
+    EXPECT_EQ(folderIn.err, "Trasownik: Cannot read standard input: it is a folder.\n");
 }
 
 TEST_F(CommandLine, WriteFailureOnStandardOutput)

@@ -3,19 +3,39 @@
 #include "generator/directive.h"
 #include "platform/errors.h"
 
+#include "child.h"
 #include "files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
+namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
+
+// The address space the process has mapped, from its status file.
+rlim_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
 
 const TScanTexts StartingTexts{"20", "-80", "80", "10", "0", "180"};
 
@@ -121,6 +141,31 @@ TEST(DirectiveReading, ErrorsNameTheFileTheLineAndWhatIsWrong)
     }
 }
 
+TEST(DirectiveReading, ALineIsTheStepBeforeOnlyWhenItIsTheWholeLineAgain)
+{
+    // 89 bytes: longer than the reader keeps of the line before.
+    const std::string number = "1," + std::string(40, '0') + "E9";
+    const std::string step = number + " " + number;
+    const std::string head = "[Sun]\n" + step + "\n";
+    const std::string tail = "\n[Sensor]\n0,500000000 0,000000000\n";
+    // Line 3 is line 2's first 64 bytes and one more; whichever byte that is, it is read.
+    const std::string cut = step.substr(0, 64);
+    for (const char last : {'A', 'B'}) {
+        SCOPED_TRACE(last);
+        EXPECT_EQ(Message(head + cut + last + tail),
+                  "a.dyr, line 3: not a number: \"1," + std::string(17, '0') + last + "\"");
+    }
+
+    // The same long line again is the same step again, and a short line like the one before is too.
+    const TScheme scheme = DirectiveFromText(
+        "a.dyr", head + step + "\n[Sensor]\n0,500000000 0,000000000\n0,500000000 0,000000000\n", ',');
+    ASSERT_EQ(scheme.SunScan.size(), 2u);
+    EXPECT_EQ(scheme.SunScan[1].Vertical, 1e9f);
+    EXPECT_EQ(scheme.SunScan[1].Horizontal, 1e9f);
+    ASSERT_EQ(scheme.SensorScan.size(), 2u);
+    EXPECT_EQ(scheme.SensorScan[1].Vertical, 0.5f);
+}
+
 TEST(DirectiveReading, LinesOfAnyLengthComeInPiecesOfAnySize)
 {
     TLicz sun, sensor;
@@ -142,9 +187,28 @@ TEST(DirectiveReading, LinesOfAnyLengthComeInPiecesOfAnySize)
         ASSERT_EQ(DirectiveText(scheme.SunScan, scheme.SensorScan, ','), text) << "round " << round;
     }
 
-    // A line longer than the reader's buffer is no line of the file.
-    EXPECT_EQ(Message("[Sun]\r\n" + std::string(3 << 20, '0')),
-              "a.dyr, line 2: a step needs two numbers separated by one space");
+    // A line longer than the reader's buffer is no line of the file, whatever it holds and
+    // wherever it stands.
+    const std::string huge(300 << 10, '0');
+    // A step line of `length` bytes before its CR LF, its first number too long to be one.
+    const auto longStep = [](size_t length) { return std::string(length - 12, '1') + " 0,000000000\r\n"; };
+    const std::string notANumber = "not a number: \"" + std::string(200, '1') + "…\"";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"first line", huge + "\r\n", "a.dyr, line 1: a line too long"},
+        {"one number", "[Sun]\r\n" + huge, "a.dyr, line 2: a line too long"},
+        {"two numbers", "[Sun]\r\n0,500000000 0,500000000\r\n" + huge + " " + huge + "\r\n",
+         "a.dyr, line 3: a line too long"},
+        {"the longest line read", "[Sun]\r\n" + longStep((256 << 10) - 2), "a.dyr, line 2: " + notANumber},
+        {"one byte longer", "[Sun]\r\n" + longStep((256 << 10) - 1), "a.dyr, line 2: a line too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Message(c.text), c.message);
+    }
 }
 
 TEST(DirectiveReading, FilesWrittenAndReadUnderEitherSeparator)
@@ -194,6 +258,34 @@ TEST(DirectiveReading, WrittenFilesComeBackByteForByte)
     }
 }
 
+TEST(DirectiveReading, NumbersInAnotherFormAreWrittenAsTheWriterWritesTheirFloat)
+{
+    // What "Zapisz" writes for a number of an opened file that is not in the writer's own form:
+    // the 32-bit float nearest to it, as the writer writes that float.
+    const struct {
+        const char* read;
+        const char* written;
+    } cases[] = {
+        {"0,500000001", "0,500000000"},          // nearer to 0.5 than to any other float
+        {"0,055555555", "0,055555556"},          // the float nearest to it writes otherwise
+        {"-0,000000000", "0,000000000"},         // zero has no sign
+        {"00,500000000", "0,500000000"},
+        {"0,5E0", "0,500000000"},
+        {"5E1", "50,000000000"},
+        {"16777,218812345", "16777,218800000"},  // nine significant digits
+        {"1000000000,000000000", "1E9"},         // the exponent form from 10^9
+        {"5555555328,000000000", "5,55555533E9"},
+        {"0.500000000", "0,500000000"},          // the locale's separator
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        const std::string line = std::string(c.read) + " 0,000000000\r\n";
+        EXPECT_EQ(Rewritten("[Sun]\r\n" + line + "[Sensor]\r\n" + line, ',', ','),
+                  "[Sun]\r\n" + std::string(c.written) + " 0,000000000\r\n[Sensor]\r\n" + c.written +
+                      " 0,000000000\r\n");
+    }
+}
+
 TEST(DirectiveReading, NumbersTheWriterWouldWriteOtherwiseAreNotWrittenBack)
 {
     for (const char* text : {"-0,000000000", "00,500000000", "0,500000001", "0,5E0", "16777,218812345"}) {
@@ -207,29 +299,132 @@ TEST(DirectiveReading, NumbersTheWriterWouldWriteOtherwiseAreNotWrittenBack)
     EXPECT_FALSE(edited.SunWrittenBack);
 }
 
-TEST(DirectiveFile, OpeningAndMemoryErrors)
+// What LoadDirectiveFile says of a file it does not read; "read" when it reads it.
+std::string LoadMessage(const std::string& path, bool regularOnly = false)
+{
+    try {
+        LoadDirectiveFile(path, ',', regularOnly);
+    } catch (const platform::Exception& error) {
+        return error.what();
+    }
+    return "read";
+}
+
+TEST(DirectiveFile, RefusalsSayWhatIsWrongAndWhy)
 {
     TempFolder folder;
     const std::string missing = folder / "missing.dyr";
-    try {
-        LoadDirectiveFile(missing, ',');
-        ADD_FAILURE() << "a missing file read";
-    } catch (const platform::Exception& error) {
-        EXPECT_EQ(error.what(), "Cannot open file " + missing);
-    }
+    const std::string loop = folder / "loop.dyr";
+    ASSERT_EQ(symlink("loop.dyr", loop.c_str()), 0);
+    const std::string subfolder = folder / "folder.dyr";
+    fs::create_directory(subfolder);
+    const std::string plain = folder / "plain.dyr";
+    WriteFile(plain, "[Sun]\r\n");
+    const std::string pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string socketFile = folder / "socket.dyr";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketFile.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
+    struct Case {
+        std::string path;
+        bool regularOnly;
+        std::string message;
+    } cases[] = {
+        {missing, false, "Cannot open file " + missing + ": no such file"},
+        {folder / "none" / "a.dyr", false, "Cannot open file " + (folder / "none" / "a.dyr").string() + ": no such file"},
+        {loop, false, "Cannot open file " + loop + ": too many symbolic links"},
+        {subfolder, false, "Cannot open file " + subfolder + ": it is a folder"},
+        {subfolder, true, "Cannot open file " + subfolder + ": it is a folder"},
+        {plain + "/a.dyr", false, "Cannot open file " + plain + "/a.dyr: a part of its path is not a folder"},
+        {socketFile, false, socketFile + " is a socket, not a file"},
+        {socketFile, true, socketFile + " is a socket, not a file"},
+        // Where only regular files are opened, a pipe or device is refused before it is opened:
+        // the window must not wait for a writer that never comes.
+        {pipe, true, pipe + " is a named pipe, not a file"},
+        {"/dev/null", true, "/dev/null is a device, not a file"},
+        {"/dev/loop0", true, "/dev/loop0 is a device, not a file"},
+        // A regular file whose reading fails (no memory at address 0).
+        {"/proc/self/mem", false, "Cannot read file /proc/self/mem: input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.regularOnly ? ", regular files only" : ""));
+        if (c.path == "/dev/loop0" && !fs::is_block_file(c.path))
+            continue;
+        EXPECT_EQ(LoadMessage(c.path, c.regularOnly), c.message);
+    }
+    close(listener);
+
+    // A file the user may not read.
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+    ChildOptions nobody;
+    nobody.unprivileged = true;
+    const ChildResult denied = RunChild(
+        [&] {
+            std::printf("%s", LoadMessage(plain).c_str());
+            return 0;
+        },
+        nobody);
+    EXPECT_TRUE(denied.Exited(0)) << denied.Describe();
+    EXPECT_EQ(denied.out, "Cannot open file " + plain + ": permission denied");
+}
+
+TEST(DirectiveFile, OutOfMemoryNamesTheFile)
+{
     // A file far larger than the memory (a sparse one, holding nothing) is refused before its
     // first line is read.
+    TempFolder folder;
     const std::string huge = folder / "huge.dyr";
     WriteFile(huge, "[Sun]\r\n");
     ASSERT_EQ(truncate(huge.c_str(), off_t(1) << 42), 0);
-    EXPECT_THROW(LoadDirectiveFile(huge, ','), platform::EOutOfMemory);
+    try {
+        LoadDirectiveFile(huge, ',');
+        ADD_FAILURE() << "a file larger than the memory read";
+    } catch (const platform::EOutOfMemory& error) {
+        EXPECT_EQ(error.what(), "Out of memory reading " + huge);
+    }
 
-    // A pipe is read as it streams, except where only regular files are opened.
-    const std::string pipe = folder / "pipe.dyr";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_THROW(LoadDirectiveFile(pipe, ',', /*RegularOnly=*/true), platform::Exception);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
+#endif
+    // Steps streaming in without end, under an address space 64 MiB larger than the process:
+    // the memory runs out while the steps are read.
+    ChildOptions limited;
+    limited.limits = {{RLIMIT_AS, MappedBytes() + (64 << 20)}};
+    const ChildResult result = RunChild(
+        [] {
+            const std::string line = "0,500000000 0,000000000\n";
+            bool first = true;
+            try {
+                ReadDirective(
+                    "stream.dyr",
+                    [&](char* buffer, size_t size) {
+                        size_t filled = 0;
+                        if (std::exchange(first, false))
+                            filled = std::string_view("[Sun]\n").copy(buffer, size);
+                        for (; filled + line.size() <= size; filled += line.size())
+                            line.copy(buffer + filled, line.size());
+                        return filled;
+                    },
+                    ',');
+            } catch (const platform::EOutOfMemory& error) {
+                std::printf("%s", error.what());
+                return 0;
+            }
+            return 1;
+        },
+        limited);
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(result.out, "Out of memory reading stream.dyr");
+}
 
+TEST(DirectiveFile, ReadsWhatItWrote)
+{
+    TempFolder folder;
     const std::string good = folder / "good.dyr";
     TLicz scan;
     GenerateScan(scan, StartingTexts, ',');

@@ -2,6 +2,7 @@
 // through the X server (mouse, keys, drops), the file dialog answered as a user would.
 
 #include "generator/directive.h"
+#include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/application.h"
 #include "platform/formcontrols.h"
@@ -272,20 +273,38 @@ TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
     EXPECT_EQ(form->SunScan->size(), 20u);
 }
 
-TEST_F(GeneratorWindow, RandomModeShowsTheCountAndKeepsTheGrid)
+TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
 {
     ChooseMode(form->ComboBox1, 1);
     EXPECT_TRUE(form->GroupBox3->visible());
     EXPECT_FALSE(form->GroupBox4->visible());
     EXPECT_STREQ(form->Edit8->value(), "200");
+    Click(form->Button2);
+    // "Liczba" positions over the hidden grid's tilts and turns, as the command line makes them.
+    TLicz expected;
+    PlanScan(true, "200", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
+    EXPECT_EQ(DirectiveText(*form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
 
     // The other tab keeps its own mode.
     ChooseTab(1);
     EXPECT_EQ(form->ComboBox2->value(), 0);
     Click(form->Button1);
-    EXPECT_EQ(form->SensorScan->size(), 200u);
+    TLicz grid;
+    GenerateScan(grid, {"20", "-80", "80", "10", "0", "180"}, '.');
+    EXPECT_EQ(DirectiveText(*form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
 
+    // A count that is not one: the error box, and the scan stays.
     ChooseTab(0);
+    Type(form->Edit8, "sporo");
+    Click(form->Button2);
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "'sporo' is not a valid floating point value.");
+    Type(form->Edit8, "0");
+    Click(form->Button2);
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+    EXPECT_EQ(boxes.seen[1].text, "'Liczba' must be from 1 to 2147483520.");
+    EXPECT_EQ(DirectiveText(*form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
+
     ChooseMode(form->ComboBox1, 0);
     EXPECT_TRUE(form->GroupBox4->visible());
     EXPECT_FALSE(form->GroupBox3->visible());
@@ -609,6 +628,39 @@ TEST_F(SavingWindow, CancelledDialogWritesNothingAndAnEmptyScanAsksForNoName)
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswers)
+{
+    ChooseMode(form->ComboBox1, 1);
+    Type(form->Edit8, "100000");
+    // Keys go into an edit of the other tab while the positions are placed and put in order.
+    Fl::focus(form->Edit13);
+    form->Edit13->position(form->Edit13->size());
+    form->Button2->do_callback();
+    EXPECT_TRUE(form->Building());
+    int typed = 0;
+    while (form->Building() && typed < 3000) {
+        ++typed;
+        SendKeyNow('7');
+        RunEventsFor(20);
+    }
+    ASSERT_TRUE(WaitIdle(60000));
+    RunEventsFor(50);
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typed, '7'));
+    ASSERT_EQ(form->SunScan->size(), 100000u);
+    WaitSettled();
+    EXPECT_TRUE(form->PreviewComplete());
+
+    ChooseTab(1);
+    Click(form->Button1);
+    AnswerDialog(folder / "losowy.dyr");
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    TLicz expected;
+    PlanScan(true, "100000", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
+    EXPECT_TRUE(ReadFile(folder / "losowy.dyr") == DirectiveText(expected, *form->SensorScan, form->DecimalSeparator));
+}
+
 TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
 {
     // About 500 KB of text: more than a pipe holds.
@@ -719,15 +771,17 @@ TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
     AnswerDialog(pipe);
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-    EXPECT_NE(std::string(form->Saving.ProgressBox()->child(0)->label()).find("Zapisywanie pliku"), std::string::npos);
+    EXPECT_EQ(form->Saving.ProgressText(), "Zapisywanie pliku\n" + pipe.string());
     // The reader takes everything: the save has ended, and its end waits for the window's loop,
     // when "Anuluj" comes.
     const std::string text = reader.ReadAll();
     EXPECT_EQ(text, Text());
     form->Saving.Cancel();
-    EXPECT_EQ(std::string(form->Saving.ProgressBox()->child(0)->label()), "Anulowanie zapisu…\n" + pipe.string());
+    // The box stays until the save's end has come, saying the save is being cancelled.
+    ASSERT_NE(form->Saving.ProgressBox(), nullptr);
+    EXPECT_EQ(form->Saving.ProgressText(), "Anulowanie…");
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text, "Za późno na anulowanie: plik został już zapisany.\n" + pipe.string());
+    EXPECT_EQ(boxes.seen[0].text, "Za późno na anulowanie: plik " + pipe.string() + " został już zapisany.");
     EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Information);
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
 }

@@ -10,9 +10,11 @@
 
 #include "boxes.h"
 #include "files.h"
+#include "screen.h"
 #include "ui.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Window.H>
 
 #include <gtest/gtest.h>
@@ -91,6 +93,7 @@ TEST(MessageLoop, AnErrorThatSlipsPastEveryGuardIsShownAndCounted)
     Fl_Window window(100, 100);
     window.show();
     const int before = TApplication::Instance()->UnguardedErrors();
+    testsupport::ExpectUnguardedErrors(1);
     Fl::add_timeout(0.01, [](void*) { throw std::runtime_error("Unguarded"); });
     Fl::add_timeout(0.2, [](void* w) { static_cast<Fl_Window*>(w)->hide(); }, &window);
     EXPECT_EQ(TApplication::Instance()->Run(), 0);
@@ -175,4 +178,118 @@ TEST(FileDialog, ASaveStartsInTheHomeFolderWhereTheOfferedFolderCannotBeWritten)
     EXPECT_EQ(platform::StartFolder(home.Path().string() + "/x.bmp"), home.Path().string());
     EXPECT_EQ(platform::StartFolder("/etc/passwd/x.bmp"), home.Path().string());
     EXPECT_EQ(platform::StartFolder("/no/such/folder/x.bmp"), home.Path().string());
+}
+
+TEST(ErrorDisplay, ALongNameIsShortenedInItsMiddleAndTheReasonStaysInSight)
+{
+    BoxWatcher boxes;
+    const std::string name = "/media/cdrom/" + std::string(400, 'a') + "/pomiar.dyr";
+    TApplication::Guarded([&] { throw platform::EFCreateError("Cannot create file " + name + ": Permission denied"); });
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    const std::string& shown = boxes.seen[0].shown;
+    EXPECT_EQ(shown.find(std::string(400, 'a')), std::string::npos);
+    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_EQ(shown.rfind("Cannot create file /media/", 0), 0u) << shown;
+    EXPECT_NE(shown.find("pomiar.dyr: Permission denied."), std::string::npos) << shown;
+}
+
+TEST(BesideWork, ACancelThatComesAfterTheFileWasWrittenSaysTheFileWasSaved)
+{
+    testsupport::TempFolder folder;
+    // A file with a second name is written in place: past its first piece, it is no longer
+    // cancelled but finished.
+    testsupport::WriteFile(folder / "a.dyr", "old content");
+    std::filesystem::create_hard_link(folder / "a.dyr", folder / "b.dyr");
+    BoxWatcher boxes;
+    Fl_Window window(200, 100);
+    window.show();
+    platform::TBesideWork work(&window);
+    std::atomic<bool> firstPiece{false}, goOn{false};
+    std::atomic<int> passes{0};
+    bool saved = false;
+    const std::string path = (folder / "a.dyr").string();
+    work.StartSave(
+        path,
+        [&](const platform::TWriteFunction& write) {
+            write("new ");
+            // The content is made once to measure it, then once more to write it.
+            if (++passes < 2)
+                return write("content");
+            firstPiece = true;
+            while (!goOn)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            write("content");
+        },
+        [&] { saved = true; });
+    ASSERT_TRUE(WaitUntil([&] { return firstPiece.load(); }));
+    work.Cancel();
+    goOn = true;
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Information);
+    EXPECT_EQ(boxes.seen[0].text, "Za późno na anulowanie: plik " + path + " został już zapisany.");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(testsupport::ReadFile(folder / "b.dyr"), "new content");
+}
+
+TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
+{
+    testsupport::TempFolder folder;
+    Fl_Window window(200, 100);
+    window.show();
+    platform::TBesideWork work(&window);
+    std::atomic<bool> release{false};
+    work.StartSave((folder / "x.bmp").string(), [&](const platform::TWriteFunction& write) {
+        write("x");
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        write("y");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return work.ProgressBox() != nullptr; }, 2000));
+    EXPECT_EQ(work.ProgressText().rfind("Zapisywanie pliku\n", 0), 0u);
+    work.Cancel();
+    testsupport::RunEventsFor(100);
+    EXPECT_NE(work.ProgressBox(), nullptr) << "the save has not ended yet";
+    EXPECT_EQ(work.ProgressText(), "Anulowanie…");
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return !work.Running(); }));
+    EXPECT_EQ(work.ProgressBox(), nullptr);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "no file, no temporary file";
+}
+
+// Types the name into the dialog as a user would, then presses Enter.
+static void TypeIntoFileDialog(const std::string& typed)
+{
+    static std::string text;
+    text = typed;
+    platform::TFileDialog::AnswerForTests = [](Fl_File_Chooser& chooser) {
+        Fl::add_timeout(0.3, [](void* window) {
+            // Without a window manager the keys go where the pointer is.
+            testsupport::MoveMouseTo(static_cast<Fl_Window*>(window), 20, 20);
+            testsupport::TypeText(text);
+            testsupport::PressKey(FL_Enter);
+        }, chooser.showHiddenButton->window());
+    };
+}
+
+TEST(FileDialog, TheNameTypedIsTheFilesNameQuotesIncluded)
+{
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"my \"best\" view.bmp", "my \"best\" view.bmp"},
+        {"wynik", "wynik.bmp"},
+        {"a b.txt", "a b.txt"},
+    };
+    testsupport::TempFolder folder;
+    for (const Case& c : cases) {
+        TypeIntoFileDialog(c.typed);
+        platform::TSaveDialog dialog;
+        dialog.Filter = "Win32 Bitmap|*.bmp";
+        dialog.DefaultExt = "bmp";
+        dialog.FileName = folder.Path().string() + "/";
+        ASSERT_TRUE(dialog.Execute()) << c.typed;
+        EXPECT_EQ(dialog.FileName, folder.Path().string() + "/" + c.name);
+    }
+    platform::TFileDialog::AnswerForTests = nullptr;
 }

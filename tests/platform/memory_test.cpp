@@ -2,11 +2,17 @@
 
 #include "platform/memory.h"
 
+#include "child.h"
 #include "files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -82,6 +88,48 @@ TEST(AvailableMemory, NeverMoreThanTheControlGroupsLeave)
     const std::uint64_t available = platform::AvailableMemory();
     EXPECT_GT(available, 0u);
     EXPECT_LE(available, platform::ControlGroupRoom());
+}
+
+// The address space the process has mapped, from its status file.
+rlim_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+TEST(AvailableMemory, RoomUnderTheAddressSpaceLimitIsWhatIsLeftOfIt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space";
+#endif
+    // A process with 1 GiB of address space in use, allowed 48 MiB more: all of them can be
+    // mapped, and not much more.
+    constexpr std::uint64_t MiB = 1 << 20;
+    const size_t inUse = 1024 * MiB;
+    void* const held = mmap(nullptr, inUse, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(held, MAP_FAILED);
+    testsupport::ChildOptions limited;
+    limited.limits = {{RLIMIT_AS, MappedBytes() + 48 * MiB}};
+    const testsupport::ChildResult result = testsupport::RunChild(
+        [] {
+            const std::uint64_t room = platform::AvailableMemory();
+            std::printf("%llu MiB", static_cast<unsigned long long>(room / MiB));
+            if (room < 40 * MiB || room > 48 * MiB)
+                return 1;
+            // Address space only, nothing behind it: the limit counts it all the same.
+            const auto fits = [](std::uint64_t bytes) {
+                void* taken = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                return taken != MAP_FAILED && munmap(taken, bytes) == 0;
+            };
+            return fits(room - MiB) && !fits(room + 4 * MiB) ? 0 : 2;
+        },
+        limited);
+    munmap(held, inUse);
+    EXPECT_TRUE(result.Exited(0)) << result.Describe() << ", room " << result.out;
 }
 
 }  // namespace

@@ -32,20 +32,22 @@ void BoxWatcher::Poll(void* data)
     auto* self = static_cast<BoxWatcher*>(data);
     Fl::repeat_timeout(0.01, Poll, data);
     const std::vector<platform::TOpenBox> open = platform::OpenMessageBoxes();
-    if (open.size() < self->m_openSeen)
-        self->m_openSeen = open.size();
-    while (self->m_openSeen < open.size()) {
-        self->seen.push_back(open[self->m_openSeen++]);
+    for (const platform::TOpenBox& box : open) {
+        if (box.serial <= self->m_lastRecorded)
+            continue;
+        self->seen.push_back(box);
+        self->m_lastRecorded = box.serial;
         self->m_openedAt = std::chrono::steady_clock::now();
         if (self->m_onOpen)
             self->m_onOpen();
     }
-    if (!open.empty() &&
+    // The newest box is the one in front, taking the answer.
+    if (!open.empty() && open.back().serial > self->m_lastAnswered &&
         std::chrono::steady_clock::now() - self->m_openedAt >= std::chrono::milliseconds(self->m_keepOpenMs)) {
         if (self->m_onClose)
             self->m_onClose();
+        self->m_lastAnswered = open.back().serial;
         platform::PressMessageBoxButton(0);
-        --self->m_openSeen;
         self->m_openedAt = std::chrono::steady_clock::now();
     }
 }

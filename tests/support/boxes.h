@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+
 namespace testsupport {
 
 class BoxWatcher {
@@ -40,7 +41,8 @@ private:
     int m_keepOpenMs;
     std::function<void()> m_onOpen;
     std::function<void()> m_onClose;
-    size_t m_openSeen = 0;  // boxes open now that have been recorded
+    int m_lastRecorded = 0;  // the serial of the newest box recorded
+    int m_lastAnswered = 0;  // the serial of the newest box answered
     std::chrono::steady_clock::time_point m_openedAt;
 };
 

@@ -22,4 +22,8 @@ void RunEventsFor(int ms);
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// A suite fails when any error reached the message loop past every guard, beyond the ones a test
+// provoked on purpose and announced here.
+void ExpectUnguardedErrors(int count);
+
 }  // namespace testsupport

@@ -13,9 +13,6 @@
 #include <chrono>
 #include <string>
 
-// The toolkit's own (from its X11 header, which the test framework's names cannot stand beside).
-void fl_open_display();
-
 namespace testsupport {
 
 void RunEventsFor(int ms)
@@ -35,6 +32,29 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+namespace {
+
+int g_expectedUnguarded = 0;
+
+// Every handler runs inside the guard: an error that reached the loop itself is a fault.
+class GuardCheck : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (const platform::TApplication* application = platform::TApplication::Instance()) {
+            EXPECT_LE(application->UnguardedErrors(), g_expectedUnguarded)
+                << "errors reached the message loop past every guard";
+        }
+    }
+};
+
+}  // namespace
+
+void ExpectUnguardedErrors(int count)
+{
+    g_expectedUnguarded += count;
+}
+
 }  // namespace testsupport
 
 int main(int argc, char** argv)
@@ -45,7 +65,8 @@ int main(int argc, char** argv)
 
     static std::string programPath = testsupport::WindowTestProgram;
     char* appArgv[] = {programPath.data(), nullptr};
-    platform::TApplication app(1, appArgv, /*maskFloatingPoint=*/true);
-    fl_open_display();
+    platform::TApplication application(1, appArgv, /*maskFloatingPoint=*/true);
+    application.WatchDisplay();
+    ::testing::AddGlobalTestEnvironment(new testsupport::GuardCheck);
     return RUN_ALL_TESTS();
 }

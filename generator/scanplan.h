@@ -1,0 +1,39 @@
+#pragma once
+// What "Generuj" makes of a tab's texts: the serpentine of the grid in mode "Klasyczny", a random
+// scheme over the grid's region in mode "Losowy". The window and the command line both go
+// through here, so the same texts give the same scan.
+
+#include "generator/randomscan.h"
+#include "generator/scan.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TScanPlan {
+public:
+    // The work of building the scan, counted in steps of a classic scan: a random scheme's
+    // positions are placed and put in order, which costs far more than appending a step.
+    std::uint64_t Work() const;
+    // Replaces Scan with the planned scan; the memory check and its "Out of memory" come here.
+    void Build(TLicz& Scan) const;
+
+private:
+    friend TScanPlan PlanScan(bool, const std::string&, const TScanTexts&, char);
+    bool random = false;
+    std::array<float, 6> grid{};
+    TRandomFields fields{};
+    std::uint64_t steps = 0;
+};
+
+// Reads the texts the mode needs, in this order, stopping at the first that is not a number with
+// its conversion error: for "Klasyczny" (Random false) the six texts of the grid; for "Losowy"
+// the count "Liczba", then the grid's first and last tilt and first and last turn (the grid's
+// two counts are not read). Then refuses counts and regions that cannot be built. Nothing is
+// built yet.
+TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid, char Separator);
+
+// Placing and ordering a random position takes some ten microseconds, a classic step a
+// nanosecond or less: counted so, a window that builds scans of more than 2^20 steps beside it
+// does so for random schemes of more than 512 positions, each a matter of milliseconds.
+inline constexpr std::uint64_t RandomWorkPerPosition = 2048;

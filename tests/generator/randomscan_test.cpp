@@ -1,0 +1,291 @@
+#include "generator/randomscan.h"
+
+#include "generator/directive.h"
+#include "generator/scangrid.h"
+#include "generator/scanplan.h"
+#include "generator/shorttour.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr double Degree = Pi / 180;
+
+// The texts of a tab in mode "Losowy": the count and the grid's fields, of which the counts are
+// not read.
+TLicz Random(const std::string& count, const TScanTexts& grid, char separator = '.')
+{
+    TLicz scan;
+    PlanScan(true, count, grid, separator).Build(scan);
+    return scan;
+}
+
+// The arm positions a scan visits, in degrees: the running sums of its 32-bit steps.
+std::vector<TArmPosition> Visited(const TLicz& scan)
+{
+    std::vector<TArmPosition> positions;
+    float v = 0, h = 0;
+    for (const TScanStep& step : scan) {
+        v += step.Vertical;
+        h += step.Horizontal;
+        positions.push_back({double(v) * 180 - 90, double(h) * 360});
+    }
+    return positions;
+}
+
+// The direction an arm position points along: angle from the vertical and azimuth, radians.
+std::pair<double, double> Direction(const TArmPosition& p)
+{
+    return {std::fabs(p.Tilt) * Degree, (p.Tilt >= 0 ? p.Turn : p.Turn + 180) * Degree};
+}
+
+double Angle(const TArmPosition& a, const TArmPosition& b)
+{
+    const auto vector = [](const TArmPosition& p) {
+        const double t = p.Tilt * Degree, f = p.Turn * Degree;
+        return std::array<double, 3>{std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
+    };
+    const auto u = vector(a), w = vector(b);
+    return std::acos(std::clamp(u[0] * w[0] + u[1] * w[1] + u[2] * w[2], -1.0, 1.0)) / Degree;
+}
+
+const TArmRegion Regions[] = {
+    {-90, 90, 0, 180},    // the hemisphere
+    {-80, 80, 0, 180},    // the starting grid's region
+    {20, 70, 0, 90},      // away from the vertical
+    {-45, 30, 0, 120},    // both sides, apart
+    {-60, 30, 10, 300},   // both sides, round the vertical
+    {0, 45, 0, 360},      // a cap
+};
+
+TEST(RandomScan, SameFieldsMakeTheSameBytes)
+{
+    const TScanTexts grid{"20", "-80", "80", "10", "0", "180"};
+    const std::string first = DirectiveText(Random("200", grid), Random("200", grid), '.');
+    EXPECT_EQ(DirectiveText(Random("200", grid), Random("200", grid), '.'), first);
+
+    // The same numbers typed with the other separator give the same file, but for it.
+    const TScanTexts halves{"x", "-12.5", "80.25", "x", "0.5", "180"};
+    const TScanTexts halvesComma{"x", "-12,5", "80,25", "x", "0,5", "180"};
+    std::string comma = DirectiveText(Random("200", halvesComma, ','), Random("1000,5", halvesComma, ','), ',');
+    std::replace(comma.begin(), comma.end(), ',', '.');
+    EXPECT_EQ(comma, DirectiveText(Random("200", halves), Random("1000.5", halves), '.'));
+
+    // And every build of the program makes this file of the starting region: a change here is a
+    // change of every random scheme users have made.
+    EXPECT_EQ(first.size(), 10395u);
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const unsigned char c : first)
+        hash = (hash ^ c) * 1099511628211u;
+    EXPECT_EQ(hash, 13717215357795663943u);
+}
+
+TEST(RandomScan, OnePositionInEachCell)
+{
+    for (const TArmRegion& region : Regions) {
+        for (const std::uint64_t n : {1, 2, 7, 200, 1000}) {
+            SCOPED_TRACE(testing::Message() << region.TiltFrom << ".." << region.TiltTo << " x " << region.TurnFrom
+                                            << ".." << region.TurnTo << ", N = " << n);
+            const std::vector<TSkyCell> cells = TRegionSky(region).Cells(n);
+            const std::vector<TArmPosition> positions = RandomPositions(region, n);
+            ASSERT_EQ(positions.size(), n);
+            for (size_t i = 0; i < n; ++i) {
+                const auto [theta, psi] = Direction(positions[i]);
+                const auto inside = [&](const TSkyCell& cell) {
+                    const double offset = std::fmod(psi - cell.PsiFrom + 8 * Pi, 2 * Pi);
+                    return theta >= cell.ThetaFrom - 1e-12 && theta <= cell.ThetaTo + 1e-12 &&
+                           (cell.PsiWidth >= 2 * Pi || theta < 1e-12 || offset <= cell.PsiWidth + 1e-12 ||
+                            offset >= 2 * Pi - 1e-12);
+                };
+                EXPECT_TRUE(inside(cells[i])) << "position " << i;
+                EXPECT_EQ(std::count_if(cells.begin(), cells.end(), inside), 1) << "position " << i;
+            }
+        }
+    }
+}
+
+TEST(RandomScan, VisitsEveryPositionOnceFromTheOneNearestTheClassicStart)
+{
+    for (const TArmRegion& region : Regions) {
+        SCOPED_TRACE(testing::Message() << region.TiltFrom << ".." << region.TiltTo << " x " << region.TurnFrom << ".."
+                                        << region.TurnTo);
+        const std::uint64_t n = 500;
+        TLicz scan;
+        BuildRandomScan(scan, {float(n), region});
+        ASSERT_EQ(scan.size(), n);
+        const std::vector<TArmPosition> visited = Visited(scan);
+        std::vector<TArmPosition> placed = RandomPositions(region, n);
+
+        // The first position is the one nearest (in travel) to the classic scan's first.
+        const auto travel = [&](const TArmPosition& p) {
+            return std::fabs(p.Tilt - region.TiltFrom) + std::fabs(p.Turn - region.TurnFrom);
+        };
+        const auto nearest = std::min_element(placed.begin(), placed.end(),
+                                              [&](const auto& a, const auto& b) { return travel(a) < travel(b); });
+        EXPECT_NEAR(visited[0].Tilt, nearest->Tilt, 1e-4);
+        EXPECT_NEAR(visited[0].Turn, nearest->Turn, 1e-4);
+
+        // Every placed position is visited once; the running sums stay on the positions to the
+        // last step.
+        std::vector<char> seen(n, 0);
+        for (const TArmPosition& p : placed) {
+            const auto at = std::find_if(visited.begin(), visited.end(), [&](const TArmPosition& q) {
+                return std::fabs(q.Tilt - p.Tilt) < 1e-4 && std::fabs(q.Turn - p.Turn) < 1e-4;
+            });
+            ASSERT_NE(at, visited.end()) << p.Tilt << " " << p.Turn;
+            EXPECT_FALSE(seen[at - visited.begin()]);
+            seen[at - visited.begin()] = 1;
+        }
+
+        // --check's travel is the tour's.
+        std::vector<TPoint> points;
+        for (const TArmPosition& p : visited)
+            points.push_back({p.Tilt, p.Turn});
+        std::vector<std::uint32_t> inOrder(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            inOrder[i] = i;
+        const TScanCover cover = ScanCover(scan);
+        EXPECT_NEAR(cover.TiltTravel + cover.TurnTravel, TourTravel(points, inOrder), 1e-2);
+    }
+}
+
+TEST(RandomScan, NoTwoPositionsPointTheSameWay)
+{
+    // Not merely apart: the candidates keep the positions a good part of a cell's width apart,
+    // also across the vertical and where the two sides of the arm meet.
+    for (const TArmRegion& region : Regions) {
+        SCOPED_TRACE(testing::Message() << region.TiltFrom << ".." << region.TiltTo << " x " << region.TurnFrom << ".."
+                                        << region.TurnTo);
+        const std::uint64_t n = 1000;
+        const std::vector<TArmPosition> visited = Visited(Random(std::to_string(n), {"", std::to_string(region.TiltFrom),
+                                                                                    std::to_string(region.TiltTo), "",
+                                                                                    std::to_string(region.TurnFrom),
+                                                                                    std::to_string(region.TurnTo)}));
+        const double cellWidth = std::sqrt(TRegionSky(region).SolidAngle() / double(n)) / Degree;
+        double closest = 180;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                closest = std::min(closest, Angle(visited[i], visited[j]));
+        EXPECT_GT(closest, 0.4 * cellWidth);
+    }
+}
+
+TEST(RandomScan, SmallSchemesWorkedOutByHand)
+{
+    // Tilts -60 to 30, turns 0 to 90: the negative side reaches 60 degrees from the vertical at
+    // turns 180 to 270, solid angle (pi/2)(1 - cos 60) = 0.7854; the positive side 30 degrees,
+    // (pi/2)(1 - cos 30) = 0.2104. Five cells: 1.057 and 3.943 by share, 1 and 4 by the largest
+    // remainders. The negative side's four: a collar from the vertical to 28.955 degrees
+    // (cos = 1 - 0.5 / 4) with one cell, and one to 60 degrees with three, a third of the turns
+    // each.
+    {
+        const std::vector<TArmPosition> p = Visited(Random("5", {"", "-60", "30", "", "0", "90"}));
+        ASSERT_EQ(p.size(), 5u);
+        int positive = 0, nearVertical = 0;
+        std::array<int, 3> thirds{};
+        for (const TArmPosition& q : p) {
+            EXPECT_GE(q.Tilt, -60);
+            EXPECT_LE(q.Tilt, 30);
+            EXPECT_GE(q.Turn, 0);
+            EXPECT_LE(q.Turn, 90);
+            if (q.Tilt > 0) {
+                ++positive;
+            } else if (q.Tilt > -28.955) {
+                ++nearVertical;
+            } else {
+                ++thirds[std::min(2, static_cast<int>(q.Turn / 30))];
+            }
+        }
+        EXPECT_EQ(positive, 1);
+        EXPECT_EQ(nearVertical, 1);
+        EXPECT_EQ(thirds, (std::array<int, 3>{1, 1, 1}));
+    }
+    // The cap to 90 degrees all the way round in four cells: a cap to 41.41 degrees
+    // (cos = 1 - 1/4) and one collar of three 120-degree pieces.
+    {
+        const std::vector<TArmPosition> p = Visited(Random("4", {"", "0", "90", "", "0", "360"}));
+        ASSERT_EQ(p.size(), 4u);
+        int cap = 0;
+        std::array<int, 3> thirds{};
+        for (const TArmPosition& q : p) {
+            EXPECT_GE(q.Tilt, 0);
+            if (q.Tilt < 41.41)
+                ++cap;
+            else
+                ++thirds[std::min(2, static_cast<int>(q.Turn / 120))];
+        }
+        EXPECT_EQ(cap, 1);
+        EXPECT_EQ(thirds, (std::array<int, 3>{1, 1, 1}));
+    }
+    // One position: the start step alone, within the region.
+    {
+        const TLicz scan = Random("1,9", {"", "10", "20", "", "30", "40"}, ',');
+        ASSERT_EQ(scan.size(), 1u);
+        const TArmPosition q = Visited(scan)[0];
+        EXPECT_TRUE(q.Tilt >= 10 && q.Tilt <= 20 && q.Turn >= 30 && q.Turn <= 40) << q.Tilt << " " << q.Turn;
+    }
+}
+
+TEST(RandomScan, MovesMayChangeBothTiltAndTurn)
+{
+    const TLicz scan = Random("200", {"", "-80", "80", "", "0", "180"});
+    const auto both = std::count_if(scan.begin() + 1, scan.end(),
+                                    [](const TScanStep& s) { return s.Vertical != 0 && s.Horizontal != 0; });
+    EXPECT_GT(both, 190);
+}
+
+TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
+{
+    const std::string count = "'Liczba' must be from 1 to 2147483520";
+    struct Case {
+        std::string count;
+        TScanTexts grid;
+        std::string message;
+    } cases[] = {
+        {"abc", {"", "-80", "80", "", "0", "180"}, "'abc' is not a valid floating point value"},
+        {" 200 ", {"", "-80", "80", "", "0", "180"}, ""},
+        {"200,5", {"", "-80", "80", "", "0", "180"}, "'200,5' is not a valid floating point value"},
+        {"", {"", "-80", "80", "", "0", "180"}, "'' is not a valid floating point value"},
+        {"0", {"", "-80", "80", "", "0", "180"}, count},
+        {"0.99", {"", "-80", "80", "", "0", "180"}, count},
+        {"-5", {"", "-80", "80", "", "0", "180"}, count},
+        {"2147483648", {"", "-80", "80", "", "0", "180"}, count},
+        {"1e39", {"", "-80", "80", "", "0", "180"}, count},
+        // The count first, then the tilts and turns in the order of the grid; the grid's counts
+        // are not read.
+        {"x", {"", "y", "80", "", "0", "180"}, "'x' is not a valid floating point value"},
+        {"200", {"", "-80", "y", "", "z", "180"}, "'y' is not a valid floating point value"},
+        {"200", {"q", "-80", "80", "q", "0", "180"}, ""},
+        {"200", {"", "-80", "80", "", "0", "180 "}, ""},
+        {"200", {"", "-100", "80", "", "0", "180"}, "The tilts of a random scheme ('od', 'do') must be from -90 to 90"},
+        {"200", {"", "-80", "80", "", "0", "1e3"}, "The turns of a random scheme ('od', 'do') must be from -720 to 720"},
+        {"200", {"", "5", "5", "", "0", "180"}, "A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn"},
+        // The file's numbers could no longer tell the positions apart.
+        {"1000000", {"", "10", "11", "", "0", "1"},
+         "'Liczba' is too large for the region: its positions would lie closer than a hundredth of a degree"},
+        {"1500", {"", "10", "11", "", "0", "1"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count + " | " + c.grid[1] + " " + c.grid[2] + " " + c.grid[4] + " " + c.grid[5]);
+        TLicz scan{{0.25f, 0.5f}};
+        try {
+            PlanScan(true, c.count, c.grid, '.').Build(scan);
+            EXPECT_EQ(c.message, "");
+            EXPECT_EQ(scan.size(), static_cast<size_t>(std::stof(c.count)));
+        } catch (const platform::Exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+            ASSERT_EQ(scan.size(), 1u);
+            EXPECT_EQ(scan[0].Vertical, 0.25f);
+        }
+    }
+}
+
+}  // namespace

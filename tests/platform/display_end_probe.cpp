@@ -1,0 +1,30 @@
+// A window that saves a file beside itself and never finishes: for the tests of what happens to
+// the save when the window or the whole display goes away.
+
+#include "platform/application.h"
+#include "platform/besidework.h"
+
+#include <FL/Fl_Window.H>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    platform::TApplication application(argc, argv);
+    Fl_Window window(200, 100, "Probe");
+    window.end();
+    window.show();
+    platform::TBesideWork work(&window);
+    work.StartSave(argv[1], [](const platform::TWriteFunction& write) {
+        // A slow stream of pieces: a cancel is seen between two of them.
+        for (int i = 0; i < 6000; ++i) {
+            write("piece ");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    return application.Run();
+}

@@ -1,0 +1,67 @@
+// A window whose display goes away, or that is destroyed from outside, ends its program as a
+// closed window would: what runs beside it is cancelled, a save's temporary file is removed,
+// and the program ends with status 0 (instead of dying with the file left, or staying on for ever
+// invisible).
+
+#include "child.h"
+#include "files.h"
+#include "xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+ChildOptions OnDisplay(const PrivateXServer& server)
+{
+    ChildOptions options;
+    options.environment = {"DISPLAY=" + server.Display(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    options.timeout = std::chrono::seconds(30);
+    return options;
+}
+
+// Waits until the save's temporary file stands beside the target.
+bool SaveUnderWay(const TempFolder& folder)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (!folder.Entries().empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(DisplayEnd, TheDisplayGoingAwayDuringASaveLeavesNoTemporaryFile)
+{
+    PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    TempFolder folder;
+    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, OnDisplay(server));
+    ASSERT_TRUE(SaveUnderWay(folder));
+    server.Stop();
+    const ChildResult result = probe.Wait();
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+}
+
+TEST(DisplayEnd, AWindowDestroyedFromOutsideIsClosedAndItsSaveCancelled)
+{
+    PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    TempFolder folder;
+    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, OnDisplay(server));
+    ASSERT_TRUE(SaveUnderWay(folder));
+    const ChildResult closed = RunProgram(
+        "/bin/sh", {"-c", "xdotool windowclose $(xdotool search --name '^Probe$' | head -n 1)"}, OnDisplay(server));
+    ASSERT_TRUE(closed.Exited(0)) << closed.Describe();
+    const ChildResult result = probe.Wait();
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+}

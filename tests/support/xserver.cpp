@@ -1,0 +1,61 @@
+#include "xserver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace testsupport {
+
+PrivateXServer::PrivateXServer(const std::vector<std::string>& extraArgs)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return;
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        fcntl(pipeFds[1], F_SETFD, 0);  // handed to the server
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char c;
+    while (m_pid > 0 && poll(&ready, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeFds[0]);
+    if (!number.empty())
+        m_display = ":" + number;
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    Stop();
+}
+
+void PrivateXServer::Stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
+}  // namespace testsupport

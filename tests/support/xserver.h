@@ -1,0 +1,34 @@
+#pragma once
+// An X server of the test's own (Xvfb), for what must not touch the shared display: a display
+// that goes away, one without OpenGL (extra arguments "-extension", "GLX"), a window closed from
+// outside.
+//
+//   PrivateXServer server;                      // started, display number chosen by the server
+//   options.environment = {"DISPLAY=" + server.Display(), ...};
+//   server.Stop();                              // the display goes away
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const std::vector<std::string>& extraArgs = {});
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& Display() const { return m_display; }
+    // Ends the server (SIGTERM) and waits for it.
+    void Stop();
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+}  // namespace testsupport
