@@ -267,6 +267,8 @@ TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
     EXPECT_EQ(order, expected);
     PressKey(FL_Enter);
     EXPECT_EQ(form->SunScan->size(), 200u);
+    PressKey(FL_Escape);
+    EXPECT_TRUE(form->visible()) << "Escape closed the window";
     Type(form->Edit9, "2");
     Fl::focus(form->Button2);
     PressKey(' ');
