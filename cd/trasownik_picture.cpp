@@ -1,7 +1,8 @@
 // Makes the CD's picture of Trasownik with the program's own window: on the tab "Światło" the
 // starting grid is generated with "Generuj", and once the preview shows the whole scan the
 // window's content is taken from the screen, exactly the window and nothing around it.
-// Usage: trasownik_picture OUTPUT.png (needs a display of its own: the build runs it in Xvfb)
+// Usage: trasownik_picture [--start] OUTPUT.png (needs a display of its own: the build runs it in
+// Xvfb); --start takes the window as it opens, before "Generuj".
 
 #include "generator/unit1.h"
 #include "platform/application.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -31,10 +33,12 @@ bool WaitFor(const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argc > 0 ? argv[0] : "trasownik_picture");
+    const bool atStart = argc == 3 && std::string(argv[1]) == "--start";
+    if (argc != 2 && !atStart) {
+        std::fprintf(stderr, "usage: %s [--start] OUTPUT.png\n", argc > 0 ? argv[0] : "trasownik_picture");
         return 2;
     }
+    const char* output = argv[argc - 1];
     int count = 1;
     platform::TApplication application(count, argv, /*maskFloatingPoint=*/true);
     TForm1 form;
@@ -44,15 +48,17 @@ int main(int argc, char** argv)
         return 1;
     }
     // "Generuj" clicked as the user clicks it: the button keeps the focus.
-    form.Button2->take_focus();
-    form.Button2->do_callback();
+    if (!atStart) {
+        form.Button2->take_focus();
+        form.Button2->do_callback();
+    }
     // The frame that completed the preview is on the screen once the panel rests.
     if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Resting(); })) {
         std::fprintf(stderr, "trasownik_picture: the preview did not complete.\n");
         return 1;
     }
-    if (!SaveWindowPng(form, argv[1])) {
-        std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", argv[1]);
+    if (!SaveWindowPng(form, output)) {
+        std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", output);
         return 1;
     }
     return 0;
