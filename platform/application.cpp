@@ -12,9 +12,12 @@
 
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <cstdio>
+#include <new>
 
 namespace platform {
 
@@ -120,6 +123,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     m_title = ApplicationTitle(argc > 0 && argv[0] ? argv[0] : "");
     // Room for the error box's texts, so that reporting a lack of memory asks for little.
     m_current.reserve(4096);
+    KeepBoxRoom();
     g_application = this;
     // Calls queued from helper threads wake the loop.
     Fl::lock();
@@ -131,6 +135,23 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
 TApplication::~TApplication()
 {
     g_application = nullptr;
+    GiveBoxRoom();
+}
+
+void TApplication::KeepBoxRoom() noexcept
+{
+    // Only the address is taken: no memory is used until it is given back and asked for again.
+    if (!m_boxRoom) {
+        void* room = mmap(nullptr, BoxRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_boxRoom = room == MAP_FAILED ? nullptr : room;
+    }
+}
+
+void TApplication::GiveBoxRoom() noexcept
+{
+    if (m_boxRoom)
+        munmap(m_boxRoom, BoxRoom);
+    m_boxRoom = nullptr;
 }
 
 TApplication* TApplication::Instance()
@@ -171,7 +192,7 @@ void TApplication::ShowException(const std::exception& error) noexcept
         ShowErrorText(DisplayText(ErrorMessage(error)));
     } catch (...) {
         // Not even the text could be made: the message as it stands, on standard error.
-        PrintError(error.what());
+        PrintError(dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory." : error.what());
     }
 }
 
@@ -186,6 +207,8 @@ void TApplication::ShowErrorText(const std::string& text) noexcept
         }
         m_showing = true;
         m_current.assign(text);
+        // The room kept for the box is what it is made of, whatever the program took meanwhile.
+        GiveBoxRoom();
         for (;;) {
             MessageBox(m_title, m_current, TBoxIcon::Error);
             if (m_waiting.empty())
@@ -200,6 +223,7 @@ void TApplication::ShowErrorText(const std::string& text) noexcept
     }
     m_current.clear();
     m_showing = false;
+    KeepBoxRoom();
 }
 
 void TApplication::Post(std::weak_ptr<void> receiver, std::function<void()> fn)
