@@ -209,7 +209,7 @@ TForm1::TForm1()
     Button1->callback(Bound<&TForm1::Button1Click>, this);
     Button2->callback(Bound<&TForm1::Button2Click>, this);
 
-    UseFont(this, platform::FormFont(FontFamily), Scaled(FontSize));
+    UseFont(this, platform::ToolkitFont(FontFamily, false), Scaled(FontSize));
 
     SaveDialog1.Filter = "plik \"dyrektyw\"|*.dyr";
     SaveDialog1.DefaultExt = "dyr";

@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/besidework.h"
 #include "platform/filedialog.h"
+#include "platform/fontfaces.h"
 #include "platform/formcontrols.h"
 
 #include <FL/Fl_Box.H>

@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <map>
-#include <string>
 
 namespace platform {
 
@@ -13,9 +11,12 @@ TButton::TButton(int x, int y, int w, int h, const char* caption) : Fl_Button(x,
 int TButton::handle(int event)
 {
     if (event == FL_KEYBOARD && Fl::focus() == this &&
-        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) && !Fl::event_state(FL_CTRL | FL_ALT)) {
-        simulate_key_action();
-        do_callback();
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
+        if (active_r()) {
+            simulate_key_action();
+            do_callback();
+        }
         return 1;
     }
     return Fl_Button::handle(event);
@@ -60,20 +61,6 @@ void TGroupBox::draw()
         }
     }
     draw_children();
-}
-
-Fl_Font FormFont(const char* family)
-{
-    static std::map<std::string, Fl_Font> fonts;
-    static Fl_Font next = FL_FREE_FONT;
-    const auto found = fonts.find(family);
-    if (found != fonts.end())
-        return found->second;
-    // A leading space asks the font system for the family's plain face.
-    static std::map<std::string, std::string> names;
-    const std::string& name = names[family] = std::string(" ") + family;
-    Fl::set_font(next, name.c_str());
-    return fonts[family] = next++;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // Controls of the forms that the toolkit has in another shape: a button that Enter presses as
-// well as Space, a label drawn from its corner, a group box whose caption sits on its frame line,
-// and the form's font.
+// well as Space, a label drawn from its corner, and a group box whose caption sits on its frame
+// line. (The forms' fonts come from fontfaces.h.)
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Button.H>
@@ -9,11 +9,15 @@
 
 namespace platform {
 
-// A push button: Space and Enter press it while it has the focus.
+// A push button: Space and Enter press it while it has the focus (the toolkit's own buttons take
+// Space only); a Tag tells buttons that share one handler apart.
 class TButton : public Fl_Button {
 public:
     TButton(int x, int y, int w, int h, const char* caption = nullptr);
     int handle(int event) override;
+
+    // A number of the form's choosing.
+    int Tag = 0;
 };
 
 // A label: its caption drawn from its top left corner, as wide as the text needs (the caption is
@@ -35,9 +39,5 @@ public:
 protected:
     void draw() override;
 };
-
-// The toolkit's font of a family ("Courier New"), registered once; the desktop's font system
-// picks the face that stands in for it where the family is missing.
-Fl_Font FormFont(const char* family);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fontfaces.h"
 #include "platform/formcontrols.h"
 
 #include "boxes.h"
@@ -211,7 +212,7 @@ TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
         EXPECT_EQ(p.control->w(), p.w) << p.name;
         EXPECT_EQ(p.control->h(), p.h) << p.name;
     }
-    const Fl_Font font = platform::FormFont("Courier New");
+    const Fl_Font font = platform::ToolkitFont("Courier New", false);
     for (Fl_Widget* control : std::initializer_list<Fl_Widget*>{form->Label9, form->Button2, form->GroupBox4}) {
         EXPECT_EQ(control->labelfont(), font);
         EXPECT_EQ(control->labelsize(), 11);
