@@ -77,3 +77,8 @@ foreach(folder IN LISTS folders)
     endif()
   endif()
 endforeach()
+# No library to carry: no lib/ folder either.
+file(GLOB entries ${lib}/*)
+if(NOT entries)
+  file(REMOVE_RECURSE ${lib})
+endif()

@@ -51,7 +51,7 @@ TEST(DisplayProblem, NamesTheXDisplayThatCannotBeReached)
         {":777", "cannot open display \":777\""},
         {"", "cannot open display: DISPLAY is not set"},
         {{}, "cannot open display: DISPLAY is not set"},
-        {":7\x1b[2J", "cannot open display \":7?[2J\""},
+        {":7\x1b[2J", "cannot open display \":7\\x1b[2J\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.display.value_or("unset"));
