@@ -446,10 +446,11 @@ void TOGLPanelBase::OrdinaryPaint()
         m_lookKey = key;
     }
 
-    // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. This may
-    // run inside a frame in progress: every state it touches is saved and restored, and it
-    // draws into the front buffer, leaving that frame's back buffer alone; the frame's swap
-    // then covers it.
+    // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. Inside a
+    // frame in progress (the generator's draw handler runs the event loop) every state it
+    // touches is saved and restored, and it draws into the front buffer, leaving that frame's
+    // back buffer alone; the frame's swap then covers it. Otherwise it is a frame of its own.
+    const bool insideFrame = m_inGLPaint;
     if (!m_context->MakeCurrent())
         return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -474,10 +475,13 @@ void TOGLPanelBase::OrdinaryPaint()
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
 
-    glDrawBuffer(GL_FRONT);
+    glDrawBuffer(insideFrame ? GL_FRONT : GL_BACK);
     glRasterPos2f(-1.0f, -1.0f);
     glDrawPixels(pixels.Width, pixels.Height, GL_RGB, GL_UNSIGNED_BYTE, m_look.data());
-    glFlush();
+    if (insideFrame)
+        glFlush();
+    else
+        m_context->SwapBuffers();
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -131,6 +131,7 @@ void TGLXContext::ShowWindow(Fl_Window* window)
 
 void TGLXContext::WindowGoing()
 {
+    m_pacedDrawable = 0;  // a window made later may get the same name
     if (m_window && m_window->shown() && IsCurrent() && glXGetCurrentDrawable() == fl_xid(m_window))
         glXMakeCurrent(fl_display, m_impl->standIn, m_impl->context);
 }
@@ -156,9 +157,9 @@ bool TGLXContext::MakeCurrent()
     TXErrorTrap trap;
     if (!glXMakeCurrent(fl_display, drawable, m_impl->context) || trap.Failed())
         return false;
-    if (drawable != m_impl->standIn && !m_swapIntervalAsked) {
-        // Once, on the window: swaps wait for the refresh where the driver can do that.
-        m_swapIntervalAsked = true;
+    if (drawable != m_impl->standIn && drawable != m_pacedDrawable) {
+        // Once for each window made: its swaps wait for the refresh where the driver can do that.
+        m_pacedDrawable = drawable;
         TXErrorTrap intervalTrap;
         const char* extensions = glXQueryExtensionsString(fl_display, fl_screen);
         if (HasExtension(extensions, "GLX_EXT_swap_control")) {

@@ -51,7 +51,7 @@ private:
 
     std::unique_ptr<TImpl> m_impl;
     Fl_Window* m_window = nullptr;
-    bool m_swapIntervalAsked = false;
+    unsigned long m_pacedDrawable = 0;  // the window whose swaps were asked to wait for the refresh
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// A display without OpenGL (remote X, VNC): a display server without its GLX extension. The
-// test program runs its own test below on such a display, in a child process, as a visitor's
-// program would start there.
+// Where OpenGL cannot draw: a display server without its GLX extension (remote X, VNC), and a
+// display with GLX but no OpenGL driver for it. The test program runs its own test below there,
+// in a child process, as a visitor's program would start.
 
 #include "glpanel/oglpanel.h"
 
@@ -19,13 +19,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using testsupport::WaitUntil;
 
 namespace {
 
-// Runs on the display without GLX only (see below): the panel says in plain words that it cannot
-// draw, in its area and once in an error box, and the window goes on working.
+// Runs only where OpenGL cannot draw (see below), with the reason it should give in
+// PANEL_FAILURE: the panel says in plain words that it cannot draw and why, in its area and once
+// in an error box, and the window goes on working.
 TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
 {
     testsupport::BoxWatcher boxes;
@@ -38,8 +40,9 @@ TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
     panel->Odrysowanie = [&](Fl_Widget*) { ++handlerCalls; };
     ASSERT_TRUE(panel->ContextFailed());
     EXPECT_EQ(panel->DC().Context, nullptr);
-    EXPECT_EQ(panel->ContextFailureText(),
-              TOGLPanelBase::NoContextMessage() + ": ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX");
+    const char* failure = std::getenv("PANEL_FAILURE");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(panel->ContextFailureText(), TOGLPanelBase::NoContextMessage() + ": " + failure);
     owner.show();
 
     ASSERT_TRUE(boxes.WaitForBoxes(1));
@@ -60,7 +63,28 @@ TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
     EXPECT_EQ(handlerCalls, 0);
 }
 
-TEST(DisplayWithoutOpenGL, AProgramOnItSaysItCannotDraw)
+// Runs the test above in a child on `display`, with `extra` in its environment.
+testsupport::ChildResult RunOn(const std::string& display, const std::vector<std::string>& extra)
+{
+    testsupport::ChildOptions options;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            options.environment.push_back(*e);
+    options.environment.push_back("DISPLAY=" + display);
+    options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+    return testsupport::RunProgram("/proc/self/exe",
+                                   {"--gtest_filter=DisplayWithoutOpenGL.DISABLED_ThePanelSaysSoInPlainWords",
+                                    "--gtest_also_run_disabled_tests"},
+                                   options);
+}
+
+void ExpectPassed(const testsupport::ChildResult& result)
+{
+    EXPECT_TRUE(result.Exited(0)) << result.Describe() << result.out;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+}
+
+TEST(DisplayWithoutOpenGL, AProgramOnADisplayWithoutGLXSaysItCannotDraw)
 {
     // A display of its own, with no GLX, on a number nobody else here takes.
     const int number = 400 + int(getpid() % 500);
@@ -74,22 +98,22 @@ TEST(DisplayWithoutOpenGL, AProgramOnItSaysItCannotDraw)
     const bool up = WaitUntil([&] { return std::filesystem::exists(socket); }, 10000);
 
     testsupport::ChildResult result;
-    if (up) {
-        testsupport::ChildOptions options;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                options.environment.push_back(*e);
-        options.environment.push_back("DISPLAY=:" + std::to_string(number));
-        result = testsupport::RunProgram("/proc/self/exe",
-                                         {"--gtest_filter=DisplayWithoutOpenGL.DISABLED_ThePanelSaysSoInPlainWords",
-                                          "--gtest_also_run_disabled_tests"},
-                                         options);
-    }
+    if (up)
+        result = RunOn(":" + std::to_string(number),
+                       {"PANEL_FAILURE=ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX"});
     kill(server.Pid(), SIGTERM);
     server.Wait();
     ASSERT_TRUE(up) << "the display without GLX did not start";
-    EXPECT_TRUE(result.Exited(0)) << result.Describe() << result.out;
-    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+    ExpectPassed(result);
+}
+
+TEST(DisplayWithoutOpenGL, AProgramWithoutAnOpenGLDriverSaysItCannotDraw)
+{
+    // The test's own display, with Mesa looking for its drivers where there are none.
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    ExpectPassed(RunOn(display, {"LIBGL_DRIVERS_PATH=/nonexistent",
+                                 "PANEL_FAILURE=sterownik OpenGL nie utworzył kontekstu rysowania"}));
 }
 
 }  // namespace
