@@ -12,6 +12,16 @@ namespace testsupport {
 
 PrivateXServer::PrivateXServer(const std::vector<std::string>& extraArgs)
 {
+    // Another server starting at the same moment may take the number this one chose: then it
+    // ends at once, and a second try takes the next free number.
+    for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
+        Stop();
+        Start(extraArgs);
+    }
+}
+
+void PrivateXServer::Start(const std::vector<std::string>& extraArgs)
+{
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return;

@@ -27,6 +27,8 @@ public:
     void Stop();
 
 private:
+    void Start(const std::vector<std::string>& extraArgs);
+
     pid_t m_pid = -1;
     std::string m_display;
 };
