@@ -49,9 +49,13 @@ int g_badBackBuffer = 0;
 // A request about a window that is gone (destroyed from outside) is expected after such an end,
 // and so is one about its back buffer; anything else is said on standard error, and the program
 // goes on.
+bool g_windowDestroyed = false;
+
 int DisplayError(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+    // Once a window was destroyed from outside, requests about it and what hung on it (its
+    // back buffer, its OpenGL drawable) fail until it is closed here too: nothing to say.
+    if (g_windowDestroyed || error->error_code == BadWindow || error->error_code == BadDrawable ||
         (g_badBackBuffer != 0 && error->error_code == g_badBackBuffer))
         return 0;
     char text[256];
@@ -70,6 +74,7 @@ int WindowDestroyed(void* event, void*)
         return 0;
     for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
         if (!window->parent() && fl_xid(window) == x->xdestroywindow.window) {
+            g_windowDestroyed = true;
             TApplication::Guarded([window] {
                 window->do_callback();
                 // A handler that keeps its window open cannot keep a window that is gone.
