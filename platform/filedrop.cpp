@@ -1,19 +1,10 @@
 #include "platform/filedrop.h"
 
+#include "platform/pathnames.h"
+
 namespace platform {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The path of one line, or an empty text when the line names no local file.
 std::string LocalPath(std::string_view line)
@@ -30,21 +21,7 @@ std::string LocalPath(std::string_view line)
     const std::string_view host = rest.substr(0, slash);
     if (!host.empty() && host != "localhost")
         return {};
-    rest = rest.substr(slash);
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            path += rest[i];
-            continue;
-        }
-        const int high = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(rest[i + 2]) : -1;
-        if (low < 0 || (high == 0 && low == 0))
-            return {};
-        path += char(high * 16 + low);
-        i += 2;
-    }
-    return path;
+    return PercentDecoded(rest.substr(slash), /*strict=*/true).value_or("");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/pageaddress.h"
 
+#include "platform/pathnames.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,33 +16,6 @@
 namespace platform {
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "%xx" escapes turned into their bytes; a "%" that starts no escape stays as it is.
-std::string Decoded(std::string_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            bytes += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
 
 // The scheme an address starts with ("http", "file"), lower case; empty for a path.
 std::string SchemeOf(std::string_view address)
@@ -199,11 +174,11 @@ std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::s
 
     TPageAddress target;
     if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
-        target.fragment = Decoded(rest.substr(hash + 1));
+        target.fragment = *PercentDecoded(rest.substr(hash + 1));
         rest = rest.substr(0, hash);
     }
     rest = rest.substr(0, rest.find('?'));
-    const std::string path = Decoded(rest);
+    const std::string path = *PercentDecoded(rest);
     if (path.empty())
         target.file = from;
     else if (path.front() == '/')

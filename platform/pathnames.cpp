@@ -30,4 +30,41 @@ std::string CurrentDirectory()
     return path ? std::string(path.get()) : std::string();
 }
 
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> PercentDecoded(std::string_view text, bool strict)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool escape =
+            text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0;
+        if (!escape) {
+            if (strict && text[i] == '%')
+                return std::nullopt;
+            bytes += text[i];
+            continue;
+        }
+        const char byte = char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (strict && byte == '\0')
+            return std::nullopt;
+        bytes += byte;
+        i += 2;
+    }
+    return bytes;
+}
+
 }  // namespace platform

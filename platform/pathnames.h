@@ -2,6 +2,7 @@
 // Paths written the way the CD's tables write them ("Software\Trasownik\Trasownik.exe"), turned
 // into paths of this system.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ inline constexpr char PathDelimiter = '/';
 
 // The path with every backslash turned into the system's separator.
 std::string SystemPath(std::string_view path);
+
+// The "%xx" escapes of a URL's path turned into their bytes. Strict: nothing for a "%" that
+// starts no escape or for an escaped NUL byte; otherwise such a "%" stays as it is.
+std::optional<std::string> PercentDecoded(std::string_view text, bool strict = false);
 
 // The folder with one separator appended, unless its last character already is one (the root
 // "/" stays as it is). An empty text stays empty.

@@ -17,14 +17,6 @@ using namespace testsupport;
 
 namespace {
 
-ChildOptions OnDisplay(const PrivateXServer& server)
-{
-    ChildOptions options;
-    options.environment = {"DISPLAY=" + server.Display(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-    options.timeout = std::chrono::seconds(30);
-    return options;
-}
-
 // Waits until the save's temporary file stands beside the target.
 bool SaveUnderWay(const TempFolder& folder)
 {
@@ -43,7 +35,7 @@ TEST(DisplayEnd, TheDisplayGoingAwayDuringASaveLeavesNoTemporaryFile)
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty());
     TempFolder folder;
-    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, OnDisplay(server));
+    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, server.Options());
     ASSERT_TRUE(SaveUnderWay(folder));
     server.Stop();
     const ChildResult result = probe.Wait();
@@ -56,10 +48,10 @@ TEST(DisplayEnd, AWindowDestroyedFromOutsideIsClosedAndItsSaveCancelled)
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty());
     TempFolder folder;
-    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, OnDisplay(server));
+    ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, server.Options());
     ASSERT_TRUE(SaveUnderWay(folder));
     const ChildResult closed = RunProgram(
-        "/bin/sh", {"-c", "xdotool windowclose $(xdotool search --name '^Probe$' | head -n 1)"}, OnDisplay(server));
+        "/bin/sh", {"-c", "xdotool windowclose $(xdotool search --name '^Probe$' | head -n 1)"}, server.Options());
     ASSERT_TRUE(closed.Exited(0)) << closed.Describe();
     const ChildResult result = probe.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();

@@ -59,6 +59,14 @@ PrivateXServer::~PrivateXServer()
     Stop();
 }
 
+ChildOptions PrivateXServer::Options(std::chrono::milliseconds timeout) const
+{
+    ChildOptions options;
+    options.environment = {"DISPLAY=" + m_display, "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    options.timeout = timeout;
+    return options;
+}
+
 void PrivateXServer::Stop()
 {
     if (m_pid <= 0)

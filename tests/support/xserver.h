@@ -4,11 +4,14 @@
 // outside.
 //
 //   PrivateXServer server;                      // started, display number chosen by the server
-//   options.environment = {"DISPLAY=" + server.Display(), ...};
+//   StartProgram(path, {}, server.Options());  // DISPLAY, PATH and a UTF-8 locale
 //   server.Stop();                              // the display goes away
+
+#include "child.h"
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return m_display; }
+    // How a program is run on this display: its own small environment, killed after `timeout`.
+    ChildOptions Options(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // Ends the server (SIGTERM) and waits for it.
     void Stop();
 

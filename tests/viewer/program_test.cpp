@@ -16,20 +16,12 @@ using namespace testsupport;
 
 namespace {
 
-ChildOptions OnDisplay(const PrivateXServer& server)
-{
-    ChildOptions options;
-    options.environment = {"DISPLAY=" + server.Display(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
-    options.timeout = std::chrono::seconds(30);
-    return options;
-}
-
 // The X window of the display whose name is exactly `name` ("" when none shows within 20 s).
 std::string WaitForWindow(const PrivateXServer& server, const std::string& name)
 {
     for (int i = 0; i < 200; ++i) {
         const ChildResult found = RunProgram("/bin/sh", {"-c", "xdotool search --onlyvisible --name '^" + name + "$' | head -n 1"},
-                                             OnDisplay(server));
+                                             server.Options());
         if (found.Exited(0) && !found.out.empty())
             return found.out.substr(0, found.out.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -39,7 +31,7 @@ std::string WaitForWindow(const PrivateXServer& server, const std::string& name)
 
 void CloseFromOutside(const PrivateXServer& server, const std::string& window)
 {
-    const ChildResult closed = RunProgram("/usr/bin/xdotool", {"windowclose", window}, OnDisplay(server));
+    const ChildResult closed = RunProgram("/usr/bin/xdotool", {"windowclose", window}, server.Options());
     EXPECT_TRUE(closed.Exited(0)) << closed.Describe();
 }
 
@@ -49,7 +41,7 @@ TEST(ViewerProgram, WithoutOpenGLTheWindowSaysSoAndStillCloses)
 {
     PrivateXServer server({"-extension", "GLX"});
     ASSERT_FALSE(server.Display().empty());
-    ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, OnDisplay(server));
+    ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, server.Options());
     // The window comes up, and an error box under the program's name says that nothing can be
     // drawn there.
     const std::string window = WaitForWindow(server, "Lumidor");
@@ -69,7 +61,7 @@ TEST(ViewerProgram, AWindowDestroyedFromOutsideEndsTheProgram)
 {
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty());
-    ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, OnDisplay(server));
+    ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, server.Options());
     const std::string window = WaitForWindow(server, "Lumidor");
     ASSERT_FALSE(window.empty()) << "no window";
     CloseFromOutside(server, window);
