@@ -4,8 +4,10 @@
 // where the last one ended (another file, or another place in the same file) first costs a seek.
 // The first look into each folder costs a seek and a sector too (its directory record); after
 // that the kernel keeps the names, as it does for a real disc.
-//   cd_drive [--foreground] [--rate MB/s] [--seek ms] FOLDER MOUNT-POINT
-// Defaults: 3.6 MB/s (a 24x drive), 100 ms a seek. Without --foreground the command returns once
+//   cd_drive [--foreground] [--rate MB/s] [--seek ms] [--log FILE] FOLDER MOUNT-POINT
+// Defaults: 3.6 MB/s (a 24x drive), 100 ms a seek. With --log, each read is written to FILE as it
+// is served, one a line: the path on the disc (a folder's ends with "/"), the offset, the length,
+// and "seek" when the read cost one. Without --foreground the command returns once
 // the disc is mounted and the drive runs on in the background. Stop it with `umount MOUNT-POINT`
 // (or fusermount3 -u), or with SIGTERM / SIGINT / SIGHUP to the drive; it is unmounted when the
 // drive ends in any way, even killed (auto_unmount). At its end the drive prints what it read.
@@ -41,6 +43,7 @@ struct Drive {
     ino_t lastFile = 0;
     off_t lastEnd = -1;
     std::set<std::string> foldersRead;
+    FILE* log = nullptr;
 
     // What the drive did, for its report.
     unsigned long long bytes = 0, reads = 0, seeks = 0;
@@ -57,14 +60,20 @@ std::string Source(const char* path)
     return TheDrive().folder + path;
 }
 
-// Takes the time the drive needs for `bytes` read at `file`:`offset`.
-void Spin(Drive& drive, ino_t file, off_t offset, size_t bytes)
+// Takes the time the drive needs for `bytes` read at `file`:`offset` (`path` on the disc).
+void Spin(Drive& drive, const std::string& path, ino_t file, off_t offset, size_t bytes)
 {
     Clock::duration time = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(bytes) / drive.bytesPerSecond));
-    if (file != drive.lastFile || offset != drive.lastEnd) {
+    const bool seek = file != drive.lastFile || offset != drive.lastEnd;
+    if (seek) {
         time += drive.seek;
         ++drive.seeks;
+    }
+    if (drive.log) {
+        std::fprintf(drive.log, "%s %lld %zu %s\n", path.c_str(), static_cast<long long>(offset), bytes,
+                     seek ? "seek" : "-");
+        std::fflush(drive.log);
     }
     drive.lastFile = file;
     drive.lastEnd = offset + static_cast<off_t>(bytes);
@@ -79,7 +88,7 @@ void ReadFolder(const std::string& folder)
 {
     Drive& drive = TheDrive();
     if (drive.foldersRead.insert(folder).second)
-        Spin(drive, 0, -2, 2048);
+        Spin(drive, folder, 0, -2, 2048);
 }
 
 std::string ParentOf(const char* path)
@@ -135,14 +144,14 @@ int Open(const char* path, fuse_file_info* info)
     return 0;
 }
 
-int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info)
+int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* info)
 {
     const auto* file = reinterpret_cast<OpenFile*>(info->fh);
     const ssize_t n = pread(file->fd, buffer, size, offset);
     if (n < 0)
         return -errno;
     if (n > 0)
-        Spin(TheDrive(), file->inode, offset, static_cast<size_t>(n));
+        Spin(TheDrive(), path ? path : "?", file->inode, offset, static_cast<size_t>(n));
     return static_cast<int>(n);
 }
 
@@ -185,7 +194,8 @@ int Access(const char* path, int mode)
 
 [[noreturn]] void Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--foreground] [--rate MB/s] [--seek ms] FOLDER MOUNT-POINT\n", program);
+    std::fprintf(stderr, "usage: %s [--foreground] [--rate MB/s] [--seek ms] [--log FILE] FOLDER MOUNT-POINT\n",
+                 program);
     std::exit(2);
 }
 
@@ -214,7 +224,13 @@ int main(int argc, char** argv)
         else if (argument == "--seek" && i + 1 < argc)
             drive.seek = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double, std::milli>(Number(argv[0], argv[++i])));
-        else if (argument.starts_with("-"))
+        else if (argument == "--log" && i + 1 < argc) {
+            drive.log = std::fopen(argv[++i], "w");
+            if (!drive.log) {
+                std::perror(argv[i]);
+                return 1;
+            }
+        } else if (argument.starts_with("-"))
             Usage(argv[0]);
         else if (drive.folder.empty())
             drive.folder = argument;
@@ -274,5 +290,7 @@ int main(int argc, char** argv)
     fuse_destroy(session);
     std::fprintf(stderr, "cd_drive: read %.1f MB in %llu reads with %llu seeks, busy %.2f s\n", drive.bytes / 1e6,
                  drive.reads, drive.seeks, std::chrono::duration<double>(drive.busy).count());
+    if (drive.log)
+        std::fclose(drive.log);
     return status;
 }

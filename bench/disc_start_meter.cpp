@@ -79,6 +79,8 @@ void DropFromCache(const std::vector<fs::path>& files)
         const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
+        // Pages not yet written (a disc just built) would stay: written first, they go too.
+        fdatasync(fd);
         posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         close(fd);
     }

@@ -3,6 +3,7 @@
 #include "platform/outlineface.h"
 
 #include "platform/codepage1250.h"
+#include "platform/readahead.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <climits>
+#include <string_view>
 
 namespace platform {
 
@@ -94,6 +98,19 @@ bool Match(FcConfig* config, const TLogFont& request, std::string& file, int& in
     return found;
 }
 
+// Whether the file's name is that of an outline face file (.ttf, .otf, ...; in any case).
+bool FaceFileName(std::string_view name)
+{
+    static constexpr std::array<std::string_view, 8> suffixes = {".ttf", ".otf", ".ttc", ".otc",
+                                                                 ".pfa", ".pfb", ".woff", ".woff2"};
+    return std::any_of(suffixes.begin(), suffixes.end(), [name](std::string_view suffix) {
+        return name.size() > suffix.size() &&
+               std::equal(suffix.begin(), suffix.end(), name.end() - suffix.size(), [](char wanted, char given) {
+                   return std::tolower(static_cast<unsigned char>(given)) == wanted;
+               });
+    });
+}
+
 // The faces in `folder`, as a configuration of their own; null when it holds none.
 FcConfig* CarriedFaces(const std::string& folder)
 {
@@ -102,12 +119,16 @@ FcConfig* CarriedFaces(const std::string& folder)
     FcConfig* config = FcConfigCreate();
     if (!config)
         return nullptr;
-    // File by file: a folder scan would want a cache, and the disc has no place for one.
+    // File by file: a folder scan would want a cache, and the disc has no place for one. Only the
+    // face files: from a CD drive each other file (the licence) would cost a seek. Each is read
+    // in one pass first: fontconfig and FreeType then read its tables from memory, where from a
+    // drive each table they look at would cost a seek.
     if (DIR* entries = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(entries)) {
-            if (entry->d_name[0] == '.')
+            if (entry->d_name[0] == '.' || !FaceFileName(entry->d_name))
                 continue;
             const std::string file = folder + "/" + entry->d_name;
+            ReadAhead(file.c_str());
             FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
         }
         closedir(entries);

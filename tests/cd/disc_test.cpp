@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -528,13 +529,118 @@ TEST(DiscNote, SaysAtTheDiscsRootWhatTheDiscNeeds)
     EXPECT_NE(note.find("(glibc) " + glibc[1].str() + " or newer"), std::string::npos);
 }
 
-// The version the autostart file asks for is the newest one the disc's files need.
+// The disc's programs, as staged, and each as it was built.
+struct DiscProgram {
+    const char* path;  // from the disc's root
+    const char* built;
+};
+const DiscProgram DiscPrograms[] = {
+    {"cdmenu", MENU_PROGRAM},
+    {"Software/Zoraridaradav/Zoraridaradav", VIEWER},
+    {"Software/Trasownik/Trasownik", GENERATOR_PROGRAM},
+};
+
+std::string Readelf(const std::string& option, const std::string& file)
+{
+    const ChildResult shown = RunProgram("/bin/sh", {"-c", "LC_ALL=C readelf -W " + option + " \"$1\"", "-", file});
+    EXPECT_TRUE(shown.Exited(0)) << shown.Describe();
+    return shown.out;
+}
+
+// A program on the disc is its built file less what nothing reads at run time (debugging
+// information, symbol tables), laid out as the linker laid it: the loader's tables where the
+// loader reads them with the rest, not moved to the file's end (from a CD drive, two seeks more
+// at each start). Its run path names the disc's lib/ folder, as DT_RPATH.
+TEST(DiscPrograms, AreTheirBuiltFilesLessTheirSymbols)
+{
+    for (const DiscProgram& program : DiscPrograms) {
+        SCOPED_TRACE(program.path);
+        const std::string staged = std::string(STAGED_CD) + "/" + program.path;
+        ASSERT_TRUE(fs::is_regular_file(staged));
+        EXPECT_LT(fs::file_size(staged), fs::file_size(program.built));
+        EXPECT_EQ(Readelf("--program-headers", staged), Readelf("--program-headers", program.built));
+        const std::string sections = Readelf("--section-headers", staged);
+        EXPECT_EQ(sections.find(".symtab"), std::string::npos);
+        EXPECT_EQ(sections.find(".debug"), std::string::npos);
+        const std::string toLib =
+            fs::path("lib").lexically_relative(fs::path(program.path).parent_path()).string();
+        EXPECT_NE(Readelf("--dynamic", staged).find("Library rpath: [$ORIGIN/" + toLib + "]"), std::string::npos)
+            << toLib;
+    }
+}
+
+// Each program reads its whole file before anything else of it runs, from few places: started
+// from the simulated CD drive (cd_drive, fast here) without a display, it ends at once, and the
+// drive's log shows every byte of the program's file read. The places: the file's head (where
+// the system reads the program's headers), the loader's tables and the data it adjusts at the
+// file's end, and from there on one pass; from a drive, each more place is a seek of some 100 ms.
+TEST(DiscPrograms, ReadTheirWholeFileAtStartFromFewPlaces)
+{
+    if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "the simulated CD drive needs root and FUSE";
+    TempFolder temp;
+    const fs::path mountPoint = temp / "cd", log = temp / "reads.log";
+    fs::create_directory(mountPoint);
+    ChildOptions driveOptions;
+    driveOptions.timeout = std::chrono::seconds(120);
+    testsupport::ChildProcess drive = StartProgram(
+        CD_DRIVE, {"--foreground", "--rate", "1000", "--seek", "1", "--log", log.string(), STAGED_CD, mountPoint.string()},
+        driveOptions);
+    const auto mounted = [&] {
+        struct stat point, parent;
+        return stat(mountPoint.c_str(), &point) == 0 && stat(temp.Path().c_str(), &parent) == 0 &&
+               point.st_dev != parent.st_dev;
+    };
+    ASSERT_TRUE(WaitFor(mounted, std::chrono::seconds(10)));
+
+    ChildOptions options;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text = *variable;
+        if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            options.environment.push_back(text);
+    }
+    options.timeout = std::chrono::seconds(30);
+    for (const DiscProgram& program : DiscPrograms) {
+        const ChildResult run = RunProgram((mountPoint / program.path).string(), {}, options);
+        EXPECT_NE(run.err.find("cannot open display"), std::string::npos) << program.path << ": " << run.Describe();
+    }
+    umount2(mountPoint.c_str(), MNT_DETACH);
+    EXPECT_TRUE(drive.Wait().Exited(0));
+
+    for (const DiscProgram& program : DiscPrograms) {
+        SCOPED_TRACE(program.path);
+        // The reads of the program's file: which bytes, and how many began with a seek.
+        std::ifstream reads(log);
+        std::string path, seek;
+        long long offset;
+        size_t length;
+        std::vector<std::pair<long long, long long>> ranges;
+        int seeks = 0;
+        while (reads >> path >> offset >> length >> seek) {
+            if (path != "/" + std::string(program.path))
+                continue;
+            ranges.emplace_back(offset, offset + static_cast<long long>(length));
+            seeks += seek == "seek";
+        }
+        std::sort(ranges.begin(), ranges.end());
+        long long covered = 0;
+        for (const auto& [from, to] : ranges)
+            if (from <= covered)
+                covered = std::max(covered, to);
+        EXPECT_EQ(covered, static_cast<long long>(fs::file_size(std::string(STAGED_CD) + "/" + program.path)));
+        EXPECT_LE(seeks, 6) << testsupport::ReadFile(log);
+    }
+}
+
+// The version the autostart file asks for is the newest one the disc's files need: by the
+// versions of what they call, and by the packed relocations (DT_RELR) the loader reads from 2.36.
 TEST(Autostart, AsksForTheNewestCLibraryTheDiscsFilesNeed)
 {
     const ChildResult versions = RunProgram("/bin/bash", {"-c", R"sh(
         cd "$1" && find . -type f | while read -r file; do
-            [ "$(head -c 4 "$file")" = $'\x7fELF' ] && objdump -T "$file"
-        done | grep -o 'GLIBC_2\.[0-9]*' | sort -uV | tail -n 1)sh", "-", STAGED_CD});
+            [ "$(head -c 4 "$file")" = $'\x7fELF' ] && objdump -T -p "$file"
+        done | sed 's/GLIBC_ABI_DT_RELR/GLIBC_2.36/' | grep -o 'GLIBC_2\.[0-9]*' | sort -uV | tail -n 1)sh", "-",
+                                                          STAGED_CD});
     ASSERT_TRUE(versions.Exited(0)) << versions.Describe();
     const std::string autorun = testsupport::ReadFile(std::string(STAGED_CD) + "/autorun.sh");
     EXPECT_NE(versions.out.find("GLIBC_"), std::string::npos);

@@ -417,6 +417,24 @@ TEST(CarriedFaces, AFaceBesideTheProgramComesBeforeTheDesktops)
     EXPECT_EQ(CarriedFontFolder(), (fs::canonical("/proc/self/exe").parent_path() / "fonts").string());
 }
 
+// From a CD drive each place read costs a seek: the carried face is read in one pass, the other
+// files beside it (its licence) not at all. A face file is known by its name's ending, in any case.
+TEST(CarriedFaces, TheFaceIsReadWholeAndTheFilesBesideItNot)
+{
+    testsupport::TempFolder carried;
+    fs::copy_file(FontFile(Font("DejaVu Sans")), carried / "DejaVuSans.TTF");
+    testsupport::WriteFile(carried / "LICENSE.txt", std::string(20000, 'x'));
+    if (!testsupport::DropFromCache(carried / "DejaVuSans.TTF") || !testsupport::DropFromCache(carried / "LICENSE.txt"))
+        GTEST_SKIP() << "this file system keeps files in memory";
+
+    const TFontHandle font = Font("Verdana", 0, false, false, carried.Path());
+    ASSERT_TRUE(FontLoaded(font));
+    EXPECT_EQ(FontFile(font), (carried / "DejaVuSans.TTF").string());
+    const testsupport::CachedPages face = testsupport::InCache(carried / "DejaVuSans.TTF");
+    EXPECT_TRUE(face.All()) << face.cached << " of " << face.total << " pages";
+    EXPECT_EQ(testsupport::InCache(carried / "LICENSE.txt").cached, 0u);
+}
+
 TEST(CarriedFaces, AFolderWithoutAFaceLeavesItToTheDesktop)
 {
     testsupport::TempFolder empty, notAFace;

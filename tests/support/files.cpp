@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,6 +72,42 @@ std::string ReadFile(const fs::path& path)
 void WriteFile(const fs::path& path, std::string_view content)
 {
     std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+CachedPages InCache(const fs::path& file)
+{
+    CachedPages pages;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return pages;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        const size_t size = static_cast<size_t>(info.st_size);
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        pages.total = (size + page - 1) / page;
+        // Mapped, not touched: mincore tells which pages the cache holds.
+        void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            std::vector<unsigned char> resident(pages.total);
+            if (mincore(map, size, resident.data()) == 0)
+                pages.cached = static_cast<size_t>(
+                    std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+            munmap(map, size);
+        }
+    }
+    close(fd);
+    return pages;
+}
+
+bool DropFromCache(const fs::path& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+    return InCache(file).cached == 0;
 }
 
 std::string ReadPipe(const fs::path& pipe, size_t size, int timeoutMs)

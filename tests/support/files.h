@@ -55,6 +55,16 @@ private:
 std::string ReadFile(const std::filesystem::path& path);
 // Creates or replaces a file with the content.
 void WriteFile(const std::filesystem::path& path, std::string_view content);
+// The system's cache of a file's pages, seen without reading any: how many of its pages it holds
+// and how many the file has.
+struct CachedPages {
+    size_t cached = 0, total = 0;
+    bool All() const { return cached == total; }
+};
+CachedPages InCache(const std::filesystem::path& file);
+// Writes out the file's pages and drops them from the cache. False when they are still there (a
+// file system kept in memory, tmpfs, keeps them).
+bool DropFromCache(const std::filesystem::path& file);
 // Reads a named pipe until `size` bytes came or `timeoutMs` passed; does not wait for a writer to
 // open it, so a writer that never comes costs the timeout, not a hang.
 std::string ReadPipe(const std::filesystem::path& pipe, size_t size, int timeoutMs = 10000);
