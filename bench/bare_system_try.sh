@@ -7,12 +7,16 @@
 #
 # For each release (default: bookworm and trixie) it builds, once, a minimal root with debootstrap
 # and the packages a plain X desktop brings (cached under $LUMIDOR_ROOTS, /var/tmp/lumidor-roots by
-# default), and a copy of it without libgl1. Then, for each root, it starts Xvfb from that root and
-# runs, one at a time and as an unprivileged user with a fresh writable home, autorun.sh and each
-# program straight from the disc, mounted read-only where visitors' desktops mount media. Every run
-# gets a screenshot, the list of windows on the screen, its output and how it ended: still running
-# after the wait (killed then), or its exit status. Screenshots are taken from a separate observer
-# root, so that the screenshot tool's libraries never hide one the disc lacks.
+# default), and a copy of it without libgl1. The disc is then tried three ways on each release: on
+# the full root with an X server that has GLX, on the full root with an X server without GLX (as
+# remote X or VNC), and on the copy without libgl1 (its X server from the full root). Each time
+# autorun.sh and each program are started straight from the disc, one at a time, as an unprivileged
+# user with a fresh writable home, the disc mounted read-only where desktops mount media. Every run
+# gets a screenshot, the list of windows on the screen, its output, how it ended (its exit status,
+# or still running after the wait and then sent TERM) and what it left in its home and /tmp.
+# Screenshots are taken from a separate observer root, so that the screenshot tool's libraries
+# never hide one that the disc lacks. Everything goes to --out (default under
+# /var/tmp/lumidor-bare-try/), with summary.txt.
 #
 # Needs root (debootstrap, bwrap), bubblewrap, setpriv, xorriso (for an image) and, for the first
 # run, Debian's mirror.
@@ -33,7 +37,7 @@ while [ $# -gt 0 ]; do
         --out) out=$2; shift 2 ;;
         --wait) wait_s=$2; shift 2 ;;
         --prepare-only) prepare_only=1; shift ;;
-        -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) disc=$1; shift ;;
     esac
