@@ -37,7 +37,7 @@ while [ $# -gt 0 ]; do
         --out) out=$2; shift 2 ;;
         --wait) wait_s=$2; shift 2 ;;
         --prepare-only) prepare_only=1; shift ;;
-        -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) disc=$1; shift ;;
     esac
