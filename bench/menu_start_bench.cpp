@@ -1,154 +1,192 @@
-// Time from a program's start to the CD's start page shown: the menu against a bare web view
-// window loading the same page. Each start is a fresh process; the two kinds alternate and the
-// medians are compared within one run. Needs a display (run it under xvfb-run) and a staged CD.
-//   menu_start_bench CD-FOLDER [starts of each kind]
+// The menus of staged CDs compared from outside, as a user starts them: time from the start to
+// the start page shown (warm: the files in the page cache), then, once shown, the CPU the idle
+// menu uses and its peak memory. Each start is a fresh process; the CDs take turns and the
+// medians are compared within one run. Needs a display (run it under xvfb-run).
+//   menu_start_bench CD-FOLDER [CD-FOLDER...] [-n STARTS]
+// e.g. xvfb-run -a build/bench/menu_start_bench /work/before-build/lumidor-cd build/lumidor-cd
 //
-// "Shown" means the page has finished loading and its background colour has reached the screen
-// where the view stands.
+// "Shown" means the start page's background (#f4f6f8) has reached the screen at the view's
+// bottom-left corner (the form's point (240, 380)).
 
-#include "menu/unit1.h"
-#include "platform/appshell.h"
-#include "platform/webbrowser.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QLoggingCategory>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
-
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// The start page's background.
-const QColor PageBackground(0xf4, 0xf6, 0xf8);
-
-long long Now()
+double NowMs()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Once the view's page has loaded, watches the screen until the page's background shows in the
-// view's middle, then prints the time since `startedAt` and ends the program.
-void ReportWhenShown(QWebEngineView* view, long long startedAt)
+Window FindWindow(Display* display, Window window, const char* caption)
 {
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [view, startedAt](bool) {
-        auto* poll = new QTimer(view);
-        QObject::connect(poll, &QTimer::timeout, view, [view, startedAt] {
-            // A point in the page margin, below any scroll bar and away from the text.
-            const QPoint middle = view->mapToGlobal(QPoint(4, view->height() - 4));
-            const QImage pixel = view->screen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
-            if (pixel.pixelColor(0, 0) == PageBackground) {
-                std::printf("%.1f\n", (Now() - startedAt) / 1e6);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            }
-        });
-        poll->start(2);
-    });
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool found = std::string(name) == caption;
+        XFree(name);
+        if (found)
+            return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindWindow(display, children[i], caption);
+        if (children)
+            XFree(children);
+    }
+    return found;
 }
 
-int RunMenu(int argc, char** argv, long long startedAt)
+bool PageShown(Display* display)
 {
-    // As cdmenu's main program does.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    platform::TWebEngineArguments arguments(argc, argv);
-    platform::TApplication Application(arguments.Count(), arguments.Values());
-    TForm1 Form1;
-    ReportWhenShown(Form1.WebBrowser1, startedAt);
-    Form1.show();
-    return Application.exec();
+    const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
+    if (!form)
+        return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, form, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    XImage* image = XGetImage(display, form, 240, 380, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel == 0xf4f6f8;
 }
 
-int RunBare(int argc, char** argv, long long startedAt)
+// Clock ticks of CPU the process has used, and its peak resident memory in KiB.
+long CpuTicks(pid_t pid)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    platform::TWebEngineArguments arguments(argc, argv);
-    QApplication application(arguments.Count(), arguments.Values());
-    QWebEngineView view;
-    view.resize(440, 389);
-    ReportWhenShown(&view, startedAt);
-    view.load(QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/Software/main.html")));
-    view.show();
-    return application.exec();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::atol(field.c_str());
+    return ticks;
 }
 
-// Starts this program in the given mode inside `folder` and returns its figure in ms.
-double TimeOneStart(const char* self, const char* mode, const char* folder)
+long PeakKiB(pid_t pid)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return -1;
-    const long long startedAt = Now();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct Start {
+    double shownMs = -1;
+    double idleCpuPercent = -1;
+    long peakKiB = -1;
+};
+
+// Starts the CD's menu from its root; waits for the start page; with `idle`, measures the idle
+// menu for that many seconds. The menu (and what it started) is ended afterwards.
+Start RunOnce(Display* display, const std::string& cd, double idle)
+{
+    Start result;
+    const double startedAt = NowMs();
     const pid_t child = fork();
     if (child == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        if (chdir(folder) != 0)
-            _exit(2);
-        const std::string at = std::to_string(startedAt);
-        execl(self, self, mode, at.c_str(), static_cast<char*>(nullptr));
+        setpgid(0, 0);
+        if (chdir(cd.c_str()) != 0)
+            _exit(126);
+        const std::string program = cd + "/cdmenu";
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(out[1]);
-    char text[64] = {};
-    ssize_t got = 0;
-    for (ssize_t n; got < static_cast<ssize_t>(sizeof text) - 1 && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;)
-        got += n;
-    close(out[0]);
+    setpgid(child, child);
+    while (NowMs() - startedAt < 60000) {
+        if (PageShown(display)) {
+            result.shownMs = NowMs() - startedAt;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (result.shownMs >= 0 && idle > 0) {
+        // The page settles first (a browser engine keeps working a while after it shows).
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long before = CpuTicks(child);
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle));
+        const long used = CpuTicks(child) - before;
+        result.idleCpuPercent = 100.0 * double(used) / double(sysconf(_SC_CLK_TCK)) / idle;
+        result.peakKiB = PeakKiB(child);
+    }
+    kill(-child, SIGTERM);
     waitpid(child, nullptr, 0);
-    return got > 0 ? std::atof(text) : -1;
+    // The next start finds the window gone.
+    while (FindWindow(display, DefaultRootWindow(display), "CD-ROM Content"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return result;
 }
 
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "menu")
-        return RunMenu(1, argv, std::atoll(argv[2]));
-    if (argc == 3 && std::string(argv[1]) == "bare")
-        return RunBare(1, argv, std::atoll(argv[2]));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CD-FOLDER [starts of each kind]\n", argv[0]);
+    std::vector<std::string> cds;
+    int starts = 9;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "-n" && i + 1 < argc)
+            starts = std::max(1, std::atoi(argv[++i]));
+        else
+            cds.push_back(std::filesystem::absolute(argv[i]).lexically_normal().string());
+    }
+    if (cds.empty()) {
+        std::fprintf(stderr, "usage: %s CD-FOLDER [CD-FOLDER...] [-n STARTS]\n", argv[0]);
         return 2;
     }
-    const char* folder = argv[1];
-    const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 1;
-    self[length] = '\0';
-
-    std::vector<double> menu, bare;
-    TimeOneStart(self, "bare", folder);  // warms the file cache; not counted
-    for (int i = 0; i < starts; ++i) {
-        bare.push_back(TimeOneStart(self, "bare", folder));
-        menu.push_back(TimeOneStart(self, "menu", folder));
-        std::fprintf(stderr, "start %d: menu %.1f ms, bare view %.1f ms\n", i + 1, menu.back(), bare.back());
     }
-    const double menuMedian = Median(menu), bareMedian = Median(bare);
-    std::printf("start page shown, median of %d starts: cdmenu %.1f ms, bare web view %.1f ms, ratio %.3f\n",
-                starts, menuMedian, bareMedian, menuMedian / bareMedian);
+    // Windows come and go while they are looked for: what went meanwhile is no error here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    std::vector<std::vector<double>> shown(cds.size());
+    for (const std::string& cd : cds)
+        RunOnce(display, cd, 0);  // warms the page cache; not counted
+    for (int i = 0; i < starts; ++i)
+        for (size_t c = 0; c < cds.size(); ++c) {
+            const Start start = RunOnce(display, cds[c], 0);
+            shown[c].push_back(start.shownMs);
+            std::fprintf(stderr, "start %d, %s: %.1f ms\n", i + 1, cds[c].c_str(), start.shownMs);
+        }
+    for (size_t c = 0; c < cds.size(); ++c) {
+        const Start idle = RunOnce(display, cds[c], 5);
+        std::printf("%s: start page shown, median of %d warm starts %.1f ms; idle CPU %.2f %% (5 s); "
+                    "peak memory %ld KiB\n",
+                    cds[c].c_str(), starts, Median(shown[c]), idle.idleCpuPercent, idle.peakKiB);
+    }
+    XCloseDisplay(display);
     return 0;
 }

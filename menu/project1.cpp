@@ -2,24 +2,18 @@
 // below the folder it was started from.
 
 #include "menu/unit1.h"
-#include "platform/appshell.h"
-#include "platform/startup.h"
-#include "platform/webbrowser.h"
-
-#include <QLoggingCategory>
+#include "platform/application.h"
+#include "platform/displaycheck.h"
 
 int main(int argc, char** argv)
 {
-    // The engine's start-up report is for its developers, not for the menu's user.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    platform::TStartArguments start(argc, argv, "cdmenu");
-    if (!platform::DisplayReachable("cdmenu"))
+    if (!platform::XDisplayReachable("cdmenu"))
         return 1;
-    // The menu reads no command line: only its own name goes on to the application (with the
-    // engine's sandbox switch where the engine needs it).
-    platform::TWebEngineArguments arguments(start.NameCount(), start.NameOnly());
-    platform::TApplication Application(arguments.Count(), arguments.Values());
+    // The menu reads no command line: only its own name goes on to the application.
+    static char fallbackName[] = "cdmenu";
+    char* name[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    platform::TApplication Application(1, name);
     TForm1 Form1;
     Form1.show();
-    return Application.exec();
+    return Application.Run();
 }

@@ -1,43 +1,96 @@
 #include "menu/unit1.h"
 
 #include "menu/topics.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
+#include "platform/fontfaces.h"
 #include "platform/pathnames.h"
 #include "platform/programstart.h"
+#include "platform/scale.h"
+#include "platform/toolwindow.h"
 
-#include <QScreen>
+#include <FL/Fl.H>
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+#include <thread>
+
+using platform::Scaled;
+
+namespace {
+
+// A control's place on the form, given in the form's pixels at 96 dots per inch: its edges
+// scaled, so that neighbours still meet at any scale.
+struct TPlace {
+    int x, y, w, h;
+    TPlace(int left, int top, int width, int height)
+        : x(Scaled(left)), y(Scaled(top)), w(Scaled(left + width) - x), h(Scaled(top + height) - y)
+    {
+    }
+};
+
+// Verdana bold, or a free face of the same build where Verdana is not installed.
+Fl_Font FormFont()
 {
-    setupUi(this);
+    return platform::ToolkitFont(platform::InstalledFamily({"Verdana"}, "DejaVu Sans"), true);
+}
 
-    // A thin tool-window frame with a close box only; the window keeps its size.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // A tool window does not end the program when it closes; this one is the program's only
-    // window, and closing it ends the program.
-    setAttribute(Qt::WA_QuitOnClose, true);
-    setFixedSize(673, 439);
+platform::TButton* MakeButton(const TPlace& place, const char* caption, int tag)
+{
+    auto* button = new platform::TButton(place.x, place.y, place.w, place.h, caption);
+    button->Tag = tag;
+    button->labelfont(FormFont());
+    button->labelsize(Scaled(13));
+    return button;
+}
 
-    // Verdana (or the closest installed sans face), bold, 13 pixels, for every control.
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    setFont(font);
+}  // namespace
 
-    // Enter presses the button that has the focus, as Space does.
-    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, Button1})
-        button->setAutoDefault(true);
+TForm1::TForm1()
+    : Fl_Double_Window(Scaled(673), Scaled(439), "CD-ROM Content"), ProgramStarter(platform::StartProgram)
+{
+    labelfont(FormFont());
+    labelsize(Scaled(13));
+
+    const TPlace panel1(0, 0, 233, 389);
+    Panel1 = new Fl_Group(panel1.x, panel1.y, panel1.w, panel1.h);
+    Panel1->box(FL_THIN_UP_BOX);
+    BitBtn1 = MakeButton({8, 8, 217, 57}, "Zasada działania", 1);
+    BitBtn2 = MakeButton({7, 72, 217, 57}, "Schematy pomiarowe", 2);
+    BitBtn3 = MakeButton({7, 136, 217, 57}, "Wizualizator wyników", 3);
+    Panel1->end();
+
+    const TPlace panel2(0, 389, 673, 50);
+    Panel2 = new Fl_Group(panel2.x, panel2.y, panel2.w, panel2.h);
+    Panel2->box(FL_THIN_UP_BOX);
+    Button1 = MakeButton({528, 389 + 8, 137, 33}, "URUCHOM >>", 0);
+    Panel2->end();
+
+    const TPlace view(233, 0, 440, 389);
+    WebBrowser1 = new platform::THtmlView(view.x, view.y, view.w, view.h);
+    end();
 
     using platform::TApplication;
-    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3})
-        connect(button, &QPushButton::clicked, this,
-                TApplication::Guard([this, button](bool) { BitBtn1Click(button); }));
-    connect(Button1, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button1Click(Button1); }));
+    // The topic buttons are not tab stops; a click still gives them the focus.
+    for (platform::TButton* button : {BitBtn1, BitBtn2, BitBtn3}) {
+        button->clear_visible_focus();
+        button->callback([](Fl_Widget* sender, void* form) {
+            TApplication::Guarded([&] { static_cast<TForm1*>(form)->BitBtn1Click(sender); });
+        }, this);
+    }
+    Button1->callback([](Fl_Widget* sender, void* form) {
+        TApplication::Guarded([&] { static_cast<TForm1*>(form)->Button1Click(sender); });
+    }, this);
+    Button1->deactivate();
+
+    // Escape does not close the menu: only the window's close box does.
+    callback([](Fl_Widget* window, void*) {
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+            return;
+        window->hide();
+    });
 
     TApplication::Guarded([this] { FormCreate(this); });
 }
 
-void TForm1::FormCreate(QObject*)
+void TForm1::FormCreate(Fl_Widget*)
 {
     BaseFolder = BaseFolderOf(platform::CurrentDirectory());
     // The view shows the pages of the folder the menu was started from, and nothing else.
@@ -45,29 +98,30 @@ void TForm1::FormCreate(QObject*)
     WebBrowser1->Navigate(JoinPath(BaseFolder, StartPagePath));
 }
 
-void TForm1::BitBtn1Click(QObject* Sender)
+void TForm1::BitBtn1Click(Fl_Widget* Sender)
 {
-    CurrentTopic = Sender->property("Tag").toInt();
+    CurrentTopic = static_cast<platform::TButton*>(Sender)->Tag;
     WebBrowser1->Navigate(JoinPath(BaseFolder, Topics[CurrentTopic].PagePath));
-    Button1->setEnabled(true);
+    Button1->activate();
 }
 
-void TForm1::Button1Click(QObject*)
+void TForm1::Button1Click(Fl_Widget*)
 {
-    // A program that cannot be started leaves no trace: the result is not looked at.
-    platform::StartProgram(JoinPath(BaseFolder, Topics[CurrentTopic].ProgramPath));
+    // A program that cannot be started leaves no trace: the result is not looked at. The start
+    // runs beside the window, which goes on answering however long the system takes.
+    std::thread([starter = ProgramStarter, path = JoinPath(BaseFolder, Topics[CurrentTopic].ProgramPath)] {
+        starter(path);
+    }).detach();
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void TForm1::show()
 {
-    // Centred on the screen when first shown.
     if (!m_shownBefore) {
         m_shownBefore = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        int x, y, w, h;
+        Fl::screen_work_area(x, y, w, h);
+        position(x + (w - this->w()) / 2, y + (h - this->h()) / 2);
     }
-    QWidget::showEvent(event);
+    Fl_Double_Window::show();
+    platform::MakeToolWindow(this);
 }

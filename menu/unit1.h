@@ -1,32 +1,45 @@
 #pragma once
-// The menu window "CD-ROM Content": three topic buttons on the left, the topic's page in the
-// web browser view on the right, and "URUCHOM >>" below, which starts the topic's program.
+// The menu window "CD-ROM Content": three topic buttons on the left, the topic's page in the HTML
+// view on the right, and "URUCHOM >>" below, which starts the topic's program.
 
-#include "platform/webbrowser.h"
-#include "ui_unit1.h"
+#include "platform/button.h"
+#include "platform/htmlview.h"
 
-#include <QWidget>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
 
+#include <functional>
 #include <string>
 
-class TForm1 : public QWidget, public Ui::Form1 {
-    Q_OBJECT
+class TForm1 : public Fl_Double_Window {
 public:
-    // Creates the controls from the form description, then runs FormCreate.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Creates the controls as the form places them (at the desktop's scale), then runs FormCreate.
+    TForm1();
+
+    Fl_Group* Panel1;
+    platform::TButton* BitBtn1;
+    platform::TButton* BitBtn2;
+    platform::TButton* BitBtn3;
+    Fl_Group* Panel2;
+    platform::TButton* Button1;
+    platform::THtmlView* WebBrowser1;
 
     // The folder the menu was started from, ending in one separator; set once at creation.
     std::string BaseFolder;
     // The topic chosen last (1..3); 0 until the first choice.
     int CurrentTopic = 0;
 
-    void FormCreate(QObject* Sender);
-    // The one click handler of the three topic buttons, which it tells apart by their tag.
-    void BitBtn1Click(QObject* Sender);
-    void Button1Click(QObject* Sender);
+    // How a program is started (platform::StartProgram). It runs on a helper thread of its own,
+    // so the window never waits for the program's start.
+    std::function<int(const std::string&)> ProgramStarter;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void FormCreate(Fl_Widget* Sender);
+    // The one click handler of the three topic buttons, which it tells apart by their tag.
+    void BitBtn1Click(Fl_Widget* Sender);
+    void Button1Click(Fl_Widget* Sender);
+
+    // Centred on the screen when first shown, with the tool-window look.
+    void show() override;
 
 private:
     bool m_shownBefore = false;

@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   libfltk1.3-dev libxft-dev libxinerama-dev libxcursor-dev libxfixes-dev libxrender-dev libxext-dev
-  libpng-dev libfontconfig-dev libfreetype-dev liblitehtml-dev libegl-dev
+  libpng-dev libfontconfig-dev libfreetype-dev liblitehtml-dev libgumbo-dev libegl-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth locales

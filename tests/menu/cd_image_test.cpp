@@ -39,8 +39,8 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     const std::map<std::string, std::string> expected = {
         {"/", folder},
         {"/autorun.sh", program},
-        {"/cdmenu", program},
-        {"/qt.conf", page},
+        {"/cdmenu", program},  // on the small toolkit: no qt.conf beside it
+        {"/README.txt", page},
         {"/lib", folder},
         {"/Software", folder},
         {"/Software/main.html", page},
@@ -63,36 +63,28 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     EXPECT_EQ(outsideLib, expected);
 }
 
-// What the programs load from lib/: libraries runnable by all, Qt's plugins, the engine's helper
-// process with its qt.conf, its resources without the developer tools, and only the Polish and
-// English texts. The "locales" beside the helper is a link, so the helper writes nothing there.
-TEST(CdImage, CarriesTheProgramsLibrariesPluginsAndTheBrowserEnginesFiles)
+// What the programs load from lib/: libraries runnable by all, Qt's plugins and only the Polish
+// and English texts. The menu shows its pages without a browser engine: none is on the CD.
+TEST(CdImage, CarriesTheProgramsLibrariesAndPluginsAndNoBrowserEngine)
 {
     const std::map<std::string, std::string> entries = ListImage();
     const char* const required[] = {
         "/lib/libQt6Core.so.6",
-        "/lib/libQt6WebEngineCore.so.6",
         "/lib/libGLU.so.1",
-        "/lib/libicuuc.so.72",
         "/lib/qt6/plugins/platforms/libqxcb.so",
         "/lib/qt6/plugins/xcbglintegrations/libqxcb-glx-integration.so",
         "/lib/qt6/plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so",
-        "/lib/qt6/libexec/QtWebEngineProcess",
-        "/lib/qt6/libexec/qt.conf",
-        "/lib/qt6/resources/qtwebengine_resources.pak",
         "/lib/qt6/translations/qtbase_pl.qm",
-        "/lib/qt6/translations/qtwebengine_locales/pl.pak",
-        "/lib/qt6/translations/qtwebengine_locales/en-US.pak",
     };
     for (const char* path : required)
         EXPECT_TRUE(entries.count(path)) << path;
-    ASSERT_TRUE(entries.count("/lib/qt6/libexec/locales"));
-    EXPECT_EQ(entries.at("/lib/qt6/libexec/locales")[0], 'l');
+    for (const auto& [path, mode] : entries)
+        EXPECT_EQ(path.find("WebEngine"), std::string::npos) << path;
 
     for (const auto& [path, mode] : entries) {
         const std::string name = path.substr(path.rfind('/') + 1);
         EXPECT_EQ(name.find("devtools"), std::string::npos) << path;
-        if (path.find(".so") != std::string::npos || name == "QtWebEngineProcess") {
+        if (path.find(".so") != std::string::npos) {
             EXPECT_EQ(mode, "-r-xr-xr-x") << path;
         }
         if (path.rfind("/lib/qt6/translations/", 0) == 0 && mode[0] == '-') {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <optional>
+#include <sstream>
 #include <string>
 
 // The menu reads no command line: options meant for the toolkit or the browser engine are not
@@ -54,4 +58,133 @@ TEST(MenuProgram, WithoutADisplayIsAPlainError)
     unnamed.timeout = std::chrono::milliseconds(6000);
     const testsupport::ChildResult result = testsupport::RunProgram(std::string(STAGED_CD) + "/cdmenu", {}, unnamed);
     EXPECT_TRUE(result.timedOut) << "the menu ended by itself: " << result.Describe();
+}
+
+// The X client library comes after the test framework, whose names its macros would clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// An Xvfb server of the test's own, without the GLX extension (no OpenGL at all), on a display
+// number that is free; ended with the test.
+class DisplayWithoutOpenGl {
+public:
+    DisplayWithoutOpenGl()
+    {
+        for (int n = 150; n < 250 && m_name.empty(); ++n) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            m_name = ":" + std::to_string(n);
+        }
+        testsupport::ChildOptions options;
+        options.timeout = std::chrono::milliseconds(60000);
+        m_server.emplace(testsupport::StartProgram(
+            "/usr/bin/Xvfb", {m_name, "-extension", "GLX", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, options));
+        for (int i = 0; i < 100 && !m_display; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_display = XOpenDisplay(m_name.c_str());
+        }
+    }
+    ~DisplayWithoutOpenGl()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        kill(m_server->Pid(), SIGTERM);
+        m_server->Wait();
+    }
+
+    const std::string& Name() const { return m_name; }
+    Display* Connection() const { return m_display; }
+
+private:
+    std::string m_name;
+    std::optional<testsupport::ChildProcess> m_server;
+    Display* m_display = nullptr;
+};
+
+// The top-level window with the caption, searched below `window`.
+Window FindWindow(Display* display, Window window, const std::string& caption)
+{
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool found = caption == name;
+        XFree(name);
+        if (found)
+            return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = FindWindow(display, children[i], caption);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+// Pages need no OpenGL: on a display without GLX (remote X, VNC) the menu shows its start page.
+TEST(MenuProgram, ShowsItsPagesOnADisplayWithoutOpenGl)
+{
+    DisplayWithoutOpenGl x;
+    ASSERT_NE(x.Connection(), nullptr) << "no Xvfb on " << x.Name();
+    int opcode, event, error;
+    ASSERT_FALSE(XQueryExtension(x.Connection(), "GLX", &opcode, &event, &error));
+
+    testsupport::ChildOptions options;
+    options.workingFolder = STAGED_CD;
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + x.Name()};
+    options.timeout = std::chrono::milliseconds(30000);
+    testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
+
+    // The page's background and its heading's colour, on the screen.
+    int background = 0, heading = 0;
+    for (int i = 0; i < 200 && (background < 20000 || heading < 300); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const Window form = FindWindow(x.Connection(), DefaultRootWindow(x.Connection()), "CD-ROM Content");
+        if (!form)
+            continue;
+        XImage* image = XGetImage(x.Connection(), form, 0, 0, 673, 439, AllPlanes, ZPixmap);
+        if (!image)
+            continue;
+        background = heading = 0;
+        for (int row = 0; row < 439; ++row)
+            for (int col = 0; col < 673; ++col) {
+                const unsigned long pixel = XGetPixel(image, col, row) & 0xffffff;
+                background += pixel == 0xf4f6f8;
+                heading += pixel == 0x12406e;
+            }
+        XDestroyImage(image);
+    }
+    EXPECT_GT(background, 20000);
+    EXPECT_GT(heading, 300);
+    kill(menu.Pid(), SIGTERM);
+    const testsupport::ChildResult result = menu.Wait();
+    EXPECT_TRUE(result.Signalled(SIGTERM)) << result.Describe();
+}
+
+// The menu has no network code: the program asks the system for no socket of its own (the X
+// client library, a host library, alone talks to the display).
+TEST(MenuProgram, HasNoNetworkCode)
+{
+    const testsupport::ChildResult symbols =
+        testsupport::RunProgram("/usr/bin/nm", {"-D", "--undefined-only", std::string(STAGED_CD) + "/cdmenu"});
+    ASSERT_TRUE(symbols.Exited(0)) << symbols.Describe();
+    std::istringstream lines(symbols.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(line.find_last_of(' ') + 1);
+        const std::string bare = name.substr(0, name.find('@'));
+        for (const char* network : {"socket", "connect", "bind", "listen", "accept", "accept4", "getaddrinfo",
+                                    "gethostbyname", "sendto", "recvfrom", "curl_easy_init"})
+            EXPECT_NE(bare, network) << line;
+    }
 }

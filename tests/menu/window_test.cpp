@@ -1,64 +1,43 @@
-// The menu window under Xvfb with the real browser engine, on a CD staged in a temporary folder
-// whose programs are start recorders.
+// The menu window under Xvfb with real input, on a CD staged in a temporary folder whose programs
+// are start recorders.
 
+#include "boxes.h"
 #include "files.h"
-#include "grab.h"
-#include "modal.h"
+#include "screen.h"
 #include "startrecords.h"
+#include "ui.h"
+#include "windowhints.h"
 
 #include "menu/unit1.h"
+#include "platform/application.h"
+#include "platform/programstart.h"
 
-#include <QMenu>
-#include <QScreen>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTest>
-#include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineScript>
+#include <FL/Fl.H>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <functional>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <set>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The browser engine, built without the sanitizer, frees some of its own objects with a sized
-// delete of another size (in its page teardown); that is the engine's affair, not the menu's.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
+#include <thread>
 
 namespace fs = std::filesystem;
-using testsupport::ModalWatcher;
+using testsupport::BoxWatcher;
+using testsupport::ClickAt;
 using testsupport::PlaceRecorder;
 using testsupport::PlaceWindowsProgram;
+using testsupport::PressKey;
 using testsupport::ReadStarts;
+using testsupport::RunEventsFor;
 using testsupport::StartRecord;
 using testsupport::TempFolder;
 using testsupport::WaitForStarts;
-using testsupport::WriteFile;
+using testsupport::WaitUntil;
 
 namespace {
-
-constexpr int LoadTimeoutMs = 30000;
-
-// The browser engine refuses its sandbox in a process of the superuser. cdmenu then hands the
-// engine its switch on its own command line; the suite's shared main program does not, so the
-// engine's environment variable does it, before the engine starts with the first view.
-const bool SandboxOffForRoot = [] {
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    return true;
-}();
 
 // A copy of the staged CD's pages and pictures in a temporary folder, the start recorder at the
 // table's paths of Zoraridaradav and Trasownik, no Wynikator; the test runs from its root.
@@ -74,180 +53,137 @@ protected:
         InRoot.emplace(Root);
     }
 
+    void TearDown() override
+    {
+        Form.reset();
+        RunEventsFor(20);
+    }
+
     fs::path Program(int topic) const
     {
         static const char* const names[] = {"", "Zoraridaradav", "Trasownik", "Wynikator"};
         return Root / "Software" / names[topic] / names[topic];
     }
 
-    static QUrl PageUrl(const fs::path& page) { return QUrl::fromLocalFile(QString::fromStdString(page.string())); }
-
-    // Waits until the view has finished loading `url`; returns whether it loaded.
-    static bool WaitForLoad(platform::TWebBrowser* view, QSignalSpy& finished, const QUrl& url)
+    TForm1& Show()
     {
-        bool ok = false;
-        (void)QTest::qWaitFor(
-            [&] {
-                while (!finished.isEmpty()) {
-                    ok = finished.takeFirst().at(0).toBool();
-                    if (view->url() == url)
-                        return true;
-                }
-                return false;
-            },
-            LoadTimeoutMs);
-        return ok && view->url() == url;
+        if (!Form)
+            Form = std::make_unique<TForm1>();
+        Form->show();
+        EXPECT_TRUE(WaitUntil([&] { return Form->shown() && Form->visible(); }));
+        RunEventsFor(100);
+        return *Form;
     }
 
-    static QString RunScript(QWebEnginePage* page, const QString& script)
-    {
-        QVariant result;
-        bool done = false;
-        // The pages' own scripts are off; the test's run in a world of their own.
-        page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, LoadTimeoutMs))
-            return QStringLiteral("(no answer from the page)");
-        return result.toString();
-    }
+    // A click in the middle of a button, as the user makes it.
+    static void Click(const Fl_Widget* button) { ClickAt(button, button->w() / 2, button->h() / 2); }
 
     // Whether the view shows a page of the CD on the screen: the pages' background around the
-    // text, and the heading's rule and text in their colour (an error page or a blank view has neither).
-    static bool ShowsCdPage(const QWidget* view)
+    // text, and the heading's rule and text in their colour (the page for a file that cannot be
+    // read, or a blank view, has neither).
+    static bool ShowsCdPage(const Fl_Widget* view)
     {
-        const QImage image = testsupport::GrabScreen(view);
+        Fl::flush();
+        const testsupport::ScreenImage image = testsupport::GrabScreen(view);
         int background = 0, heading = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y) & 0xffffff;
-                background += pixel == 0xf4f6f8;
-                heading += pixel == 0x12406e;
-            }
-        return background > image.width() * image.height() / 4 && heading > image.width();
-    }
-
-    static QMenu* VisibleMenu()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
-                return menu;
-        return nullptr;
-    }
-
-    static QString PlainText(QWebEnginePage* page)
-    {
-        QString text;
-        bool done = false;
-        page->toPlainText([&](const QString& value) {
-            text = value;
-            done = true;
-        });
-        (void)QTest::qWaitFor([&] { return done; }, LoadTimeoutMs);
-        return text;
-    }
-
-    static int VisibleTopLevels()
-    {
-        int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            n += w->isVisible();
-        return n;
+        for (const std::uint32_t pixel : image.pixels) {
+            background += pixel == 0xf4f6f8;
+            heading += pixel == 0x12406e;
+        }
+        return background > image.width * image.height / 4 && heading > image.width;
     }
 
     TempFolder Temp;
     fs::path Root;
     std::optional<testsupport::InFolder> InRoot;  // back where the suite was, before Temp goes
+    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
 {
     Stage();
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    EXPECT_EQ(form.BaseFolder, Root.string() + "/");
-    EXPECT_EQ(form.CurrentTopic, 0);
-    EXPECT_FALSE(form.Button1->isEnabled());
+    Form = std::make_unique<TForm1>();
+    EXPECT_EQ(Form->BaseFolder, Root.string() + "/");
+    EXPECT_EQ(Form->CurrentTopic, 0);
+    EXPECT_FALSE(Form->Button1->active());
+    EXPECT_EQ(Form->WebBrowser1->PageFile(), (Root / "Software/main.html").string());
 
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.windowTitle(), "CD-ROM Content");
-    EXPECT_EQ(form.size(), QSize(673, 439));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.WebBrowser1->geometry(), QRect(233, 0, 440, 389));
-    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
-    EXPECT_LE(offCentre.manhattanLength(), 2);
-    EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
+    TForm1& form = Show();
+    EXPECT_STREQ(form.label(), "CD-ROM Content");
+    EXPECT_EQ(form.w(), 673);
+    EXPECT_EQ(form.h(), 439);
+    const Fl_Widget* view = form.WebBrowser1;
+    EXPECT_EQ(std::make_tuple(view->x(), view->y(), view->w(), view->h()), std::make_tuple(233, 0, 440, 389));
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    EXPECT_LE(std::abs(form.x() + form.w() / 2 - (x + w / 2)) + std::abs(form.y() + form.h() / 2 - (y + h / 2)), 2);
+
+    // A tool window of a fixed size: a thin caption with a close box, nothing to minimise, maximise
+    // or resize.
+    const testsupport::WindowHints hints = testsupport::HintsOf(&form);
+    EXPECT_EQ(hints.types, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
+    EXPECT_EQ(hints.motifFunctions, 4 | 32) << "move and close only";
+    EXPECT_EQ(std::make_tuple(hints.minWidth, hints.minHeight, hints.maxWidth, hints.maxHeight),
+              std::make_tuple(673, 439, 673, 439));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsCdPage(view); }));
+    EXPECT_EQ(form.WebBrowser1->Title(), "Lumidor – płyta prezentacyjna");
 }
 
-TEST_F(StagedCd, ClosingTheWindowEndsTheProgramButNotTheProgramsItStarted)
+TEST_F(StagedCd, EveryPageShowsWithItsTitleStyleAndPictures)
 {
     Stage();
-    setenv("START_RECORDER_LINGER_MS", "10000", 1);
-    TForm1 form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    unsetenv("START_RECORDER_LINGER_MS");
-    const auto starts = WaitForStarts(Program(2), 1);
-    ASSERT_EQ(starts.size(), 1u);
-
-    QTimer::singleShot(100, &form, &QWidget::close);
-    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); });  // the loop did not end
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_EQ(kill(starts[0].pid, 0), 0) << "the started program ended with the menu";
-    kill(starts[0].pid, SIGTERM);
-}
-
-TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsNotReported)
-{
-    Stage();
-    fs::current_path("/");
-    ModalWatcher boxes;
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
-    EXPECT_EQ(form.BaseFolder, "/");
-    // There are no pages below the root: the engine shows its own error page, filled in.
-    EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/main.html")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return PlainText(form.WebBrowser1->page()).contains("ERR_FILE_NOT_FOUND"); },
-                                LoadTimeoutMs))
-        << PlainText(form.WebBrowser1->page()).toStdString();
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-    EXPECT_FALSE(WaitForLoad(form.WebBrowser1, finished, PageUrl("/Software/Wynikator/main.html")));
-    EXPECT_TRUE(form.Button1->isEnabled());
-    EXPECT_TRUE(boxes.seen.empty());
+    TForm1& form = Show();
+    const struct {
+        Fl_Widget* button;  // nullptr: the start page
+        const char* page;
+        const char* title;
+        std::uint32_t pictureBorder;  // 0: no picture
+    } pages[] = {
+        {nullptr, "Software/main.html", "Lumidor – płyta prezentacyjna", 0x9aa6b4},
+        {form.BitBtn1, "Software/Zoraridaradav/main.html", "Zasada działania", 0x9aa6b4},
+        {form.BitBtn2, "Software/Trasownik/main.html", "Schematy pomiarowe", 0},
+        {form.BitBtn3, "Software/Wynikator/main.html", "Wizualizator wyników", 0},
+    };
+    for (const auto& page : pages) {
+        if (page.button)
+            Click(page.button);
+        EXPECT_EQ(form.WebBrowser1->PageFile(), (Root / page.page).string());
+        EXPECT_FALSE(form.WebBrowser1->ShowsUnreadablePage()) << page.page;
+        EXPECT_EQ(form.WebBrowser1->Title(), page.title);
+        EXPECT_TRUE(ShowsCdPage(form.WebBrowser1)) << page.page;
+        if (page.pictureBorder) {
+            // The picture's frame (a style of the page), drawn around the picture.
+            const auto image = testsupport::GrabScreen(form.WebBrowser1);
+            int border = 0;
+            for (const std::uint32_t pixel : image.pixels)
+                border += pixel == page.pictureBorder;
+            EXPECT_GT(border, 300) << page.page;
+        }
+    }
 }
 
 TEST_F(StagedCd, TopicsShowTheirPagesAndArmTheStartButtonForGood)
 {
     Stage();
-    TForm1 form;
-    form.show();
-    QSignalSpy started(form.WebBrowser1, &QWebEngineView::loadStarted);
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
+    TForm1& form = Show();
     const struct {
-        QPushButton* button;
+        platform::TButton* button;
         int topic;
         const char* page;
     } clicks[] = {
         {form.BitBtn2, 2, "Software/Trasownik/main.html"},
         {form.BitBtn1, 1, "Software/Zoraridaradav/main.html"},
-        {form.BitBtn1, 1, "Software/Zoraridaradav/main.html"},  // the page shown is requested again
+        {form.BitBtn1, 1, "Software/Zoraridaradav/main.html"},  // the page shown is read again
         {form.BitBtn3, 3, "Software/Wynikator/main.html"},
     };
-    EXPECT_FALSE(form.Button1->isEnabled());
-    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
+    EXPECT_FALSE(form.Button1->active());
     for (const auto& click : clicks) {
-        const int loadsStarted = started.count();
-        QTest::mouseClick(click.button, Qt::LeftButton);
+        const int shown = form.WebBrowser1->PagesShown();
+        Click(click.button);
         EXPECT_EQ(form.CurrentTopic, click.topic);
-        EXPECT_TRUE(form.Button1->isEnabled());
-        EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / click.page))) << click.page;
-        EXPECT_GT(started.count(), loadsStarted) << click.page;
+        EXPECT_TRUE(form.Button1->active());
+        EXPECT_EQ(form.WebBrowser1->PageFile(), (Root / click.page).string());
+        EXPECT_EQ(form.WebBrowser1->PagesShown(), shown + 1) << click.page;
     }
 }
 
@@ -256,11 +192,10 @@ TEST_F(StagedCd, StartButtonStartsTheProgramOfTheTopicChosenLast)
     Stage();
     // A disc for both systems: the Windows program beside this system's, which is started.
     PlaceWindowsProgram(Program(1).string() + ".exe");
-    TForm1 form;
-    form.show();
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    TForm1& form = Show();
+    Click(form.BitBtn2);
+    Click(form.BitBtn1);
+    Click(form.Button1);
 
     const auto starts = WaitForStarts(Program(1), 1);
     ASSERT_EQ(starts.size(), 1u);
@@ -269,27 +204,35 @@ TEST_F(StagedCd, StartButtonStartsTheProgramOfTheTopicChosenLast)
     EXPECT_TRUE(ReadStarts(Program(2)).empty());
 }
 
-TEST_F(StagedCd, EnterAndSpacePressTheFocusedStartButton)
+// The keys: Enter (either) and Space press the focused button; Tab goes between the page and the
+// start button, never to the topic buttons; Escape does not close the menu.
+TEST_F(StagedCd, KeysPressTheFocusedButtonAndTabPassesTheTopicButtons)
 {
     Stage();
-    TForm1 form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    form.Button1->setFocus(Qt::TabFocusReason);
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
-        QTest::keyClick(form.Button1, key);
+    TForm1& form = Show();
+    Click(form.BitBtn2);
+    ClickAt(form.WebBrowser1, 100, 100);
+    ASSERT_EQ(Fl::focus(), form.WebBrowser1);
+    PressKey(FL_Tab);
+    EXPECT_EQ(Fl::focus(), form.Button1);
+    for (const int key : {FL_Enter, FL_KP_Enter, int(' ')})
+        PressKey(key);
     EXPECT_EQ(WaitForStarts(Program(2), 3).size(), 3u);
+    for (int i = 0; i < 4; ++i) {
+        PressKey(FL_Tab);
+        EXPECT_TRUE(Fl::focus() == form.Button1 || Fl::focus() == form.WebBrowser1);
+    }
+    PressKey(FL_Escape);
+    EXPECT_TRUE(form.visible());
 }
 
 TEST_F(StagedCd, ThreePressesStartThreeProcesses)
 {
     Stage();
-    TForm1 form;
-    form.show();
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    TForm1& form = Show();
+    Click(form.BitBtn2);
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        Click(form.Button1);
 
     const auto starts = WaitForStarts(Program(2), 3);
     ASSERT_EQ(starts.size(), 3u);
@@ -302,186 +245,127 @@ TEST_F(StagedCd, ThreePressesStartThreeProcesses)
     EXPECT_EQ(pids.size(), 3u);
 }
 
+// The start runs beside the window: while the system takes its time over it, the window goes on
+// answering the user.
+TEST_F(StagedCd, TheWindowAnswersWhileAProgramIsSlowToStart)
+{
+    Stage();
+    Form = std::make_unique<TForm1>();
+    std::atomic<bool> finished{false};
+    std::atomic<bool> onWindowThread{false};
+    const std::thread::id windowThread = std::this_thread::get_id();
+    Form->ProgramStarter = [&](const std::string& path) {
+        onWindowThread = std::this_thread::get_id() == windowThread;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const int result = platform::StartProgram(path);
+        finished = true;
+        return result;
+    };
+    TForm1& form = Show();
+    Click(form.BitBtn2);
+    const auto pressed = std::chrono::steady_clock::now();
+    Click(form.Button1);
+    Click(form.BitBtn1);
+    EXPECT_EQ(form.CurrentTopic, 1);
+    EXPECT_EQ(form.WebBrowser1->PageFile(), (Root / "Software/Zoraridaradav/main.html").string());
+    EXPECT_FALSE(finished) << "the window waited for the start";
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(WaitUntil([&] { return finished.load(); }));
+    EXPECT_FALSE(onWindowThread);
+    EXPECT_EQ(WaitForStarts(Program(2), 1).size(), 1u) << "the topic of the press, not the one chosen since";
+}
+
 TEST_F(StagedCd, TopicWithoutItsProgramDoesNothingVisible)
 {
     Stage();
-    ModalWatcher boxes;
-    TForm1 form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const int windows = VisibleTopLevels();
-    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    BoxWatcher boxes;
+    TForm1& form = Show();
+    Click(form.BitBtn3);
+    Click(form.Button1);
     // Nothing to wait for: this proves that no box and no window come after all.
-    QTest::qWait(500);
+    RunEventsFor(500);
     EXPECT_TRUE(boxes.seen.empty());
-    EXPECT_EQ(VisibleTopLevels(), windows);
-    EXPECT_TRUE(form.isVisible());
+    int windows = 0;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        ++windows;
+    EXPECT_EQ(windows, 1);
     EXPECT_TRUE(ReadStarts(Program(1)).empty());
     EXPECT_TRUE(ReadStarts(Program(2)).empty());
 }
 
-TEST_F(StagedCd, EveryPageLoadsWithItsTitleStyleAndPictures)
+TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsNotReported)
 {
     Stage();
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
-    const struct {
-        QPushButton* button;  // nullptr: the start page
-        const char* page;
-        const char* title;
-        int pictures;
-    } pages[] = {
-        {nullptr, "Software/main.html", "Lumidor – płyta prezentacyjna", 1},
-        {form.BitBtn1, "Software/Zoraridaradav/main.html", "Zasada działania", 1},
-        {form.BitBtn2, "Software/Trasownik/main.html", "Schematy pomiarowe", 1},
-        {form.BitBtn3, "Software/Wynikator/main.html", "Wizualizator wyników", 0},
-    };
-    for (const auto& page : pages) {
-        if (page.button)
-            QTest::mouseClick(page.button, Qt::LeftButton);
-        ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / page.page))) << page.page;
-        QWebEnginePage* engine = form.WebBrowser1->page();
-        EXPECT_EQ(engine->title(), QString::fromUtf8(page.title));
-        // The style sheet is in force: the heading carries its rule.
-        EXPECT_EQ(RunScript(engine, "getComputedStyle(document.querySelector('h1')).borderBottomStyle"), "solid")
-            << page.page;
-        const QString loaded = RunScript(
-            engine, "Array.from(document.images).map(i => i.complete && i.naturalWidth > 0 ? 'ok' : i.src).join(' ')");
-        EXPECT_EQ(loaded, QStringList(QList<QString>(page.pictures, "ok")).join(' ')) << page.page;
-        // Nothing the page needs lies outside the CD's folder.
-        EXPECT_EQ(RunScript(engine, "Array.from(document.querySelectorAll('[src],[href]'))"
-                                    ".map(e => e.src || e.href).filter(u => !u.startsWith('file://')).join(' ')"),
-                  "")
-            << page.page;
-    }
+    fs::current_path("/");
+    BoxWatcher boxes;
+    TForm1& form = Show();
+    EXPECT_EQ(form.BaseFolder, "/");
+    // There are no pages below the root: the view shows its own page for that.
+    EXPECT_EQ(form.WebBrowser1->PageFile(), "/Software/main.html");
+    EXPECT_TRUE(form.WebBrowser1->ShowsUnreadablePage());
+    Click(form.BitBtn3);
+    EXPECT_EQ(form.WebBrowser1->PageFile(), "/Software/Wynikator/main.html");
+    EXPECT_TRUE(form.Button1->active());
+    RunEventsFor(100);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(StagedCd, ClosingTheWindowEndsTheLoopButNotTheProgramsItStarted)
+{
+    Stage();
+    setenv("START_RECORDER_LINGER_MS", "10000", 1);
+    TForm1& form = Show();
+    Click(form.BitBtn2);
+    Click(form.Button1);
+    const auto starts = WaitForStarts(Program(2), 1);
+    unsetenv("START_RECORDER_LINGER_MS");
+    ASSERT_EQ(starts.size(), 1u);
+
+    Fl::add_timeout(0.1, [](void* window) { static_cast<Fl_Window*>(window)->hide(); }, &form);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::TApplication::Instance()->Run(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(kill(starts[0].pid, 0), 0) << "the started program ended with the menu";
+    kill(starts[0].pid, SIGTERM);
 }
 
 // A folder unpacked from an archive made on another system: its name is Latin-2, not UTF-8.
 TEST_F(StagedCd, StartFolderWhoseNameIsNotUtf8ShowsItsPagesAndStartsItsPrograms)
 {
     Stage("P\xb3yta \xa3\xf3" "d\xbc");  // "Płyta Łódź"
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
+    TForm1& form = Show();
     EXPECT_EQ(form.BaseFolder, Root.string() + "/");
-    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished,
-                            platform::TWebBrowser::FileUrl((Root / "Software/main.html").string())));
-    EXPECT_EQ(form.WebBrowser1->page()->title(), QString::fromUtf8("Lumidor – płyta prezentacyjna"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShowsCdPage(form.WebBrowser1); }, LoadTimeoutMs));
-
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished,
-                            platform::TWebBrowser::FileUrl((Root / "Software/Trasownik/main.html").string())));
-    EXPECT_EQ(form.WebBrowser1->page()->title(), QString::fromUtf8("Schematy pomiarowe"));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.WebBrowser1->Title(), "Lumidor – płyta prezentacyjna");
+    EXPECT_TRUE(ShowsCdPage(form.WebBrowser1));
+    Click(form.BitBtn2);
+    EXPECT_EQ(form.WebBrowser1->Title(), "Schematy pomiarowe");
+    Click(form.Button1);
     const auto starts = WaitForStarts(Program(2), 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, std::vector<std::string>{Program(2).string()});
 }
 
-// The view shows the CD's pages and nothing else: no other address, no file beside the CD, no
-// walk back through the history, no scripts.
-TEST_F(StagedCd, ViewLoadsNothingFromOutsideTheCd)
+TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
 {
     Stage();
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
-    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
-    const fs::path outside = Temp.Path() / "outside.html";
-    const fs::path reaching = Root / "Software" / "reaching.html";
-    WriteFile(outside, "<!DOCTYPE html><title>outside</title>");
-    // A page on the CD that reaches out: a picture and a link from the network, and a script.
-    WriteFile(reaching, ("<!DOCTYPE html><title>reaching</title><script>document.title = 'script'</script>"
-                         "<img src='" + address + "picture.png'>"
-                         "<a href='" + address + "' style='display:block; height:300px'>out</a>")
-                            .toStdString());
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
-    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/Trasownik/main.html")));
-    form.WebBrowser1->Navigate(reaching.string());
-    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(reaching)));
-    EXPECT_EQ(form.WebBrowser1->page()->title(), "reaching");
+    // The folder the menu is started from is removed under it: there is no base folder.
+    const fs::path gone = Temp.Path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
 
-    // Every load the view starts or ends, with its address.
-    std::vector<std::pair<QUrl, QWebEngineLoadingInfo::LoadStatus>> loads;
-    QObject::connect(form.WebBrowser1->page(), &QWebEnginePage::loadingChanged,
-                     [&](const QWebEngineLoadingInfo& info) { loads.emplace_back(info.url(), info.status()); });
-    QSignalSpy urls(form.WebBrowser1, &QWebEngineView::urlChanged);
-    const auto reported = [&](const QUrl& url, size_t from) {
-        return std::any_of(loads.begin() + from, loads.end(), [&](const auto& load) { return load.first == url; });
-    };
-    const struct {
-        const char* what;
-        std::function<void()> attempt;
-        QUrl refused;  // what the view reports as started and stopped, for an attempt made inside the page
-    } attempts[] = {
-        {"the page's link", [&] { QTest::mouseClick(form.WebBrowser1->focusProxy(), Qt::LeftButton, {}, {100, 100}); },
-         QUrl(address)},
-        {"another address", [&] { form.WebBrowser1->load(QUrl(address)); }, {}},
-        {"a file beside the CD", [&] { form.WebBrowser1->Navigate(outside.string()); }, {}},
-        {"back", [&] { form.WebBrowser1->back(); }, {}},
-    };
-    // After each attempt the next of these pages is asked for, never the one shown or the one
-    // before it: the attempt has been decided once that page is shown.
-    const fs::path pages[] = {reaching, Root / "Software/Trasownik/main.html", Root / "Software/Zoraridaradav/main.html"};
-    for (size_t i = 0; i < std::size(attempts); ++i) {
-        const auto& attempt = attempts[i];
-        const size_t loadsBefore = loads.size();
-        const qsizetype urlsBefore = urls.size();
-        attempt.attempt();
-        if (!attempt.refused.isEmpty()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return reported(attempt.refused, loadsBefore); }, LoadTimeoutMs))
-                << attempt.what;
-        }
-        const QUrl next = PageUrl(pages[(i + 1) % std::size(pages)]);
-        form.WebBrowser1->Navigate(next.toLocalFile().toStdString());
-        const auto shown = [&] {
-            return std::any_of(loads.begin() + loadsBefore, loads.end(), [&](const auto& load) {
-                return load.first == next && load.second == QWebEngineLoadingInfo::LoadSucceededStatus;
-            });
-        };
-        EXPECT_TRUE(QTest::qWaitFor(shown, LoadTimeoutMs)) << attempt.what;
-        ASSERT_EQ(urls.size(), urlsBefore + 1) << attempt.what;
-        EXPECT_EQ(urls.back().at(0).toUrl(), next) << attempt.what;
-        for (size_t l = loadsBefore; l < loads.size(); ++l)
-            EXPECT_TRUE(loads[l].first == next || loads[l].second == QWebEngineLoadingInfo::LoadStartedStatus ||
-                        loads[l].second == QWebEngineLoadingInfo::LoadStoppedStatus)
-                << attempt.what << ": " << loads[l].first.toString().toStdString() << " " << loads[l].second;
-        EXPECT_EQ(connections, 0) << attempt.what;
-    }
-}
+    BoxWatcher boxes;
+    TForm1& form = Show();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "The page's location is not a full path: Software/main.html.");
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Error);
+    EXPECT_EQ(form.WebBrowser1->PagesShown(), 0);
 
-// The right-click menu offers copying the selected text, and nothing else.
-TEST_F(StagedCd, RightClickOffersCopyingTheSelectedTextOnly)
-{
-    Stage();
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
-    ASSERT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsCdPage(form.WebBrowser1); }, LoadTimeoutMs));
-    QWidget* surface = form.WebBrowser1->focusProxy();
-    const QPoint heading(40, 22);  // on the heading's text
-
-    QTest::mouseClick(surface, Qt::RightButton, {}, {200, 300});
-    form.WebBrowser1->page()->triggerAction(QWebEnginePage::SelectAll);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.WebBrowser1->page()->hasSelection(); }, LoadTimeoutMs));
-    EXPECT_EQ(VisibleMenu(), nullptr) << "a menu without a selection";
-    QTest::mouseClick(surface, Qt::RightButton, {}, heading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleMenu() != nullptr; }, LoadTimeoutMs));
-    QMenu* menu = VisibleMenu();
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0], form.WebBrowser1->pageAction(QWebEnginePage::Copy));
-    EXPECT_EQ(menu->actions()[0]->text(), "Kopiuj");
-    EXPECT_TRUE(menu->actions()[0]->isEnabled());
-    menu->close();
+    Click(form.BitBtn2);
+    ASSERT_TRUE(boxes.WaitForBoxes(2));
+    EXPECT_EQ(form.CurrentTopic, 2);
+    EXPECT_FALSE(form.Button1->active());  // the handler ended at the failing navigate call
+    EXPECT_TRUE(form.visible());
 }
 
 // Folder names that a shell would read as commands, patterns or several words.
@@ -501,19 +385,17 @@ TEST_P(StagedCdIn, StartTheTopicsProgramAndNothingElse)
 {
     Stage(GetParam().folder);
     PlaceRecorder(Temp.Path() / "a");  // what a split at a blank or ";" would start instead
-    TForm1 form;
-    QSignalSpy finished(form.WebBrowser1, &QWebEngineView::loadFinished);
-    form.show();
-    EXPECT_TRUE(WaitForLoad(form.WebBrowser1, finished, PageUrl(Root / "Software/main.html")));
-    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    TForm1& form = Show();
+    EXPECT_FALSE(form.WebBrowser1->ShowsUnreadablePage());
+    Click(form.BitBtn1);
+    Click(form.Button1);
 
     const auto starts = WaitForStarts(Program(1), 1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].argv, std::vector<std::string>{Program(1).string()});
     // Nothing to wait for: this proves that nothing else starts, giving a shell that ran the
     // line time to run what it would have run besides.
-    QTest::qWait(200);
+    RunEventsFor(200);
     EXPECT_EQ(ReadStarts(Program(1)).size(), 1u);
     EXPECT_TRUE(ReadStarts(Temp.Path() / "a").empty());
     EXPECT_FALSE(fs::exists(Root / "canary"));
@@ -527,28 +409,5 @@ INSTANTIATE_TEST_SUITE_P(Folders, StagedCdIn,
                                          FolderCase{"QuotesAndStar", "a'b\"c*"},
                                          FolderCase{"PolishLettersHashQuestionMark", "Płyta #1?"}),
                          [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
-
-TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
-{
-    Stage();
-    // The folder the menu is started from is removed under it: there is no base folder.
-    const fs::path gone = Temp.Path() / "gone";
-    fs::create_directory(gone);
-    fs::current_path(gone);
-    fs::remove(gone);
-
-    ModalWatcher boxes;
-    TForm1 form;
-    form.show();
-    ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text, "The page's location is not a full path: Software/main.html.");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
-    ASSERT_TRUE(boxes.WaitForBoxes(2));
-    EXPECT_EQ(form.CurrentTopic, 2);
-    EXPECT_FALSE(form.Button1->isEnabled());  // the handler ended at the failing navigate call
-    EXPECT_TRUE(form.isVisible());
-}
 
 }  // namespace

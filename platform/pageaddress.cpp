@@ -1,0 +1,302 @@
+#include "platform/pageaddress.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%xx" escapes turned into their bytes; a "%" that starts no escape stays as it is.
+std::string Decoded(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            bytes += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
+}
+
+// The scheme an address starts with ("http", "file"), lower case; empty for a path.
+std::string SchemeOf(std::string_view address)
+{
+    // A scheme has two letters at least: "C:" starts a drive's path, not an address.
+    const size_t colon = address.find(':');
+    if (colon == std::string_view::npos || colon < 2)
+        return {};
+    std::string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = address[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && !(other && i > 0))
+            return {};  // a ":" inside a path, not a scheme
+        scheme += char(letter && c < 'a' ? c - 'A' + 'a' : c);
+    }
+    return scheme;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const char* blanks = " \t\n\r\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The path resolved by the system, or nothing when it cannot be.
+std::optional<std::string> Resolved(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, unsigned code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xc0 | (code >> 6));
+        out += char(0x80 | (code & 0x3f));
+    } else {
+        out += char(0xe0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3f));
+        out += char(0x80 | (code & 0x3f));
+    }
+}
+
+// The text as HTML shows it literally: markup characters escaped, bytes that are not UTF-8 shown
+// as the replacement character.
+std::string HtmlText(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            switch (byte) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += char(byte < 0x20 || byte == 0x7f ? '?' : byte);
+            }
+            ++i;
+            continue;
+        }
+        // The length of a well-formed sequence starting here, 0 for a byte that starts none.
+        size_t length = byte >= 0xc2 && byte <= 0xdf ? 2 : byte >= 0xe0 && byte <= 0xef ? 3 : byte >= 0xf0 && byte <= 0xf4 ? 4 : 0;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+            bool ok = (next & 0xc0) == 0x80;
+            if (k == 1 && byte == 0xe0)
+                ok = ok && next >= 0xa0;
+            if (k == 1 && byte == 0xed)
+                ok = ok && next < 0xa0;
+            if (k == 1 && byte == 0xf0)
+                ok = ok && next >= 0x90;
+            if (k == 1 && byte == 0xf4)
+                ok = ok && next < 0x90;
+            if (!ok)
+                length = 0;
+        }
+        if (length == 0) {
+            AppendUtf8(out, 0xfffd);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+bool StartsWithPolish(const char* locale)
+{
+    return locale[0] == 'p' && locale[1] == 'l' && (locale[2] == '\0' || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
+}
+
+}  // namespace
+
+std::string NormalPath(const std::string& path)
+{
+    std::vector<std::string_view> parts;
+    const std::string_view text(path);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('/', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string normal;
+    for (const std::string_view part : parts) {
+        normal += '/';
+        normal += part;
+    }
+    // A path that ended in a folder ("/a/b/", "/a/.") keeps saying so.
+    const bool folder = !text.empty() && (text.back() == '/' || text.ends_with("/.") || text.ends_with("/.."));
+    if (normal.empty() || folder)
+        normal += '/';
+    return normal;
+}
+
+std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::string& address)
+{
+    std::string_view rest = Trimmed(address);
+    if (rest.empty())
+        return std::nullopt;
+    const std::string scheme = SchemeOf(rest);
+    if (scheme == "file") {
+        rest.remove_prefix(5);
+        if (rest.starts_with("//")) {
+            // Only this computer: no host, or "localhost".
+            rest.remove_prefix(2);
+            if (rest.starts_with("localhost/"))
+                rest.remove_prefix(9);
+            else if (!rest.starts_with('/'))
+                return std::nullopt;
+        }
+        if (!rest.starts_with('/'))
+            return std::nullopt;
+    } else if (!scheme.empty() || rest.starts_with("//")) {
+        return std::nullopt;
+    }
+
+    TPageAddress target;
+    if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
+        target.fragment = Decoded(rest.substr(hash + 1));
+        rest = rest.substr(0, hash);
+    }
+    rest = rest.substr(0, rest.find('?'));
+    const std::string path = Decoded(rest);
+    if (path.empty())
+        target.file = from;
+    else if (path.front() == '/')
+        target.file = NormalPath(path);
+    else
+        target.file = NormalPath(from.substr(0, from.rfind('/') + 1) + path);
+    return target;
+}
+
+TPageHome::TPageHome(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    if (const std::optional<std::string> resolved = Resolved(folder)) {
+        struct stat info;
+        if (stat(resolved->c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            m_folder = *resolved == "/" ? "/" : *resolved + "/";
+    }
+}
+
+bool TPageHome::Inside(const std::string& resolved) const
+{
+    return (resolved + "/").starts_with(m_folder);
+}
+
+std::optional<std::string> TPageHome::Admit(const std::string& path) const
+{
+    if (!Set() || path.empty() || path.front() != '/')
+        return std::nullopt;
+    if (const std::optional<std::string> resolved = Resolved(path))
+        return Inside(*resolved) ? resolved : std::nullopt;
+    // Missing: the nearest folder above it that exists decides, since the rest of the path, with
+    // its "." and ".." worked out, can only lead further down from there.
+    std::string folder = NormalPath(path);
+    while (folder.size() > 1) {
+        if (folder.back() == '/')
+            folder.pop_back();
+        folder.erase(folder.rfind('/') + 1);
+        if (const std::optional<std::string> resolved = Resolved(folder))
+            return Inside(*resolved) ? std::optional<std::string>(NormalPath(path)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLimited(const std::string& file, std::size_t limit)
+{
+    // Not blocking: a named pipe is refused below instead of waiting for a writer.
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= limit) {
+        text.emplace();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || text->size() + std::size_t(got) > limit) {
+                text.reset();  // unreadable, or grown past the limit while read
+                break;
+            }
+            if (got == 0)
+                break;
+            text->append(buffer, std::size_t(got));
+        }
+    }
+    close(fd);
+    return text;
+}
+
+bool ReadsPolish(const char* lcAll, const char* lcMessages, const char* lang)
+{
+    for (const char* locale : {lcAll, lcMessages, lang})
+        if (locale && *locale)
+            return StartsWithPolish(locale);
+    return false;
+}
+
+bool UserReadsPolish()
+{
+    return ReadsPolish(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+std::string UnreadablePage(const std::string& file, bool polish)
+{
+    const char* title = polish ? "Nie można wczytać strony" : "The page cannot be read";
+    const char* why = polish ? "Pliku nie ma albo nie da się go odczytać:" : "The file is missing or cannot be read:";
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
+           "</title></head><body style=\"margin:12px;font-family:sans-serif;font-size:13px\"><h1 "
+           "style=\"font-size:16px\">" +
+           title + "</h1><p>" + why + "</p><p style=\"word-wrap:break-word\">" + HtmlText(file) + "</p></body></html>";
+}
+
+}  // namespace platform
