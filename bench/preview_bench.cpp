@@ -6,20 +6,21 @@
 //   preview_bench [frames per measurement]
 
 #include "generator/unit1.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTest>
-#include <QTimer>
+#include <FL/Fl.H>
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Frames {
     int count = 0;
@@ -35,61 +36,65 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     TForm1 form;
     Frames frames;
-    QEventLoop* loop = nullptr;
-    std::function<bool()> done;
     auto draw = form.OGLPanel_safe1->Odrysowanie;
-    form.OGLPanel_safe1->Odrysowanie = [&](QObject* sender) {
-        QElapsedTimer clock;
-        clock.start();
+    form.OGLPanel_safe1->Odrysowanie = [&](Fl_Widget* sender) {
+        const Clock::time_point start = Clock::now();
         draw(sender);
         glFinish();
-        const double ms = clock.nsecsElapsed() / 1e6;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ++frames.count;
         frames.totalMs += ms;
         frames.longestMs = std::max(frames.longestMs, ms);
-        if (loop && done && done())
-            loop->quit();
     };
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return 1;
+    while (!form.visible())
+        Fl::wait(0.01);
 
-    // Runs frames until `condition` holds after one; what they cost.
-    const auto measure = [&](std::function<bool()> condition) {
-        QEventLoop running;
+    // Runs frames until `condition` holds after one; what they cost. A kept picture draws no
+    // frame by itself: each is asked for.
+    const auto measure = [&](const std::function<bool()>& condition) {
         frames = {};
-        done = condition;
-        loop = &running;
-        running.exec();
-        loop = nullptr;
+        while (!condition()) {
+            form.OGLPanel_safe1->PictureChanged();
+            Fl::wait(0.001);
+        }
         return frames;
     };
 
     struct Case {
         const char* name;
-        int vertical, horizontal;
-    } cases[] = {{"empty", 0, 0}, {"1e5 steps", 1000, 100}, {"1e6 steps", 1000, 1000}, {"2.5e7 steps", 5000, 5000}};
+        const char* vertical;
+        const char* horizontal;
+    } cases[] = {{"empty", nullptr, nullptr},
+                 {"1e5 steps", "1000", "100"},
+                 {"1e6 steps", "1000", "1000"},
+                 {"2.5e7 steps", "5000", "5000"}};
     double emptyFrame = 0;
     std::printf("%-12s %9s  %-34s  %s\n", "scan", "steps", "until complete: drawing, frames, longest",
                 "finished frame, ratio to empty");
     for (const Case& c : cases) {
-        if (c.horizontal > 0) {
-            form.Edit9->setText(QString::number(c.vertical));
-            form.Edit12->setText(QString::number(c.horizontal));
-            form.Edit10->setText("-90");
-            form.Edit11->setText("90");
-            form.Edit14->setText("360");
-            form.Button2->click();
+        if (c.vertical) {
+            form.Edit9->value(c.vertical);
+            form.Edit12->value(c.horizontal);
+            form.Edit10->value("-90");
+            form.Edit11->value("90");
+            form.Edit14->value("360");
+            form.Button2->do_callback();
         }
-        const Frames growing = measure([&] { return !form.Building() && form.PreviewComplete(); });
+        const Frames growing = [&] {
+            frames = {};
+            while (form.Building() || !form.PreviewComplete())
+                Fl::wait(0.001);
+            return frames;
+        }();
         int kept = 0;
-        const Frames finished = measure([&] { return ++kept == count; });
+        const Frames finished = measure([&] { return frames.count >= count && ++kept > 0; });
         const double frame = finished.totalMs / finished.count;
-        if (c.horizontal == 0)
+        if (!c.vertical)
             emptyFrame = frame;
-        std::printf("%-12s %9zu  %9.1f ms %5d frames %7.1f ms   %7.3f ms  %5.2f\n", c.name,
-                    form.SunScan.size(), growing.totalMs, growing.count, growing.longestMs, frame,
-                    frame / emptyFrame);
+        std::printf("%-12s %9zu  %9.1f ms %5d frames %7.1f ms   %7.3f ms  %5.2f\n", c.name, form.SunScan->size(),
+                    growing.totalMs, growing.count, growing.longestMs, frame, frame / emptyFrame);
+        std::fflush(stdout);
     }
     return 0;
 }

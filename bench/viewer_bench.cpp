@@ -1,53 +1,80 @@
 // Frame times of the viewer at the panel's designed size, 672 x 594, in one window and one run,
-// as ratios to an empty frame (clear and swap); and the time from program start to the first
-// frame against a bare panel window. Needs a display (run it under xvfb-run).
-//   viewer_bench [frames per measurement] [starts]
+// as ratios to an empty frame (clear and swap), the drag among them against a plain replay of the
+// lists. Needs a display (run it under xvfb-run).
+//   viewer_bench [frames per measurement]
 //
 //   viewer_bench --save [seconds]
 //     "Zapisz obraz" into a named pipe whose reader takes nothing for `seconds` (5), then
-//     "Anuluj", and into a regular file: the longest time the window did not answer input.
+//     "Anuluj", and into a regular file: the longest time the window did not answer.
 
-#include "platform/appshell.h"
+#include "platform/application.h"
+#include "platform/filedialog.h"
+#include "platform/glxcontext.h"
 #include "viewer/scene.h"
 #include "viewer/unit1.h"
 
-#include "windowprobe.h"
+#include "loopprobe.h"
 
-#include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QProcess>
-#include <QTest>
-#include <QWindow>
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 
 #include <GL/gl.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// Runs the loop until `condition` holds; gives up the whole measurement after ten minutes.
+void WaitUntil(const std::function<bool()>& condition, const char* what)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
+    while (!condition()) {
+        if (Clock::now() > end) {
+            std::fprintf(stderr, "gave up waiting for %s\n", what);
+            std::exit(1);
+        }
+        Fl::wait(0.005);
+    }
+}
+
+void RunFor(double seconds)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
+    while (Clock::now() < end)
+        Fl::wait(0.005);
+}
+
 // Runs `frame` `count` times back to back, each followed by a swap and glFinish; ms per frame.
 double Measure(TForm1& form, int count, const std::function<void(int)>& frame)
 {
-    const TPanelDC& dc = form.OGLPanel1->DC();
+    auto* context = static_cast<platform::TGLXContext*>(form.OGLPanel1->DC().Context);
     auto once = [&](int i) {
-        dc.Context->makeCurrent(dc.Surface);
+        context->MakeCurrent();
         glViewport(0, 0, 672, 594);
         frame(i);
-        dc.Context->swapBuffers(dc.Surface);
+        context->SwapBuffers();
         glFinish();
     };
     for (int i = 0; i < 5; ++i)
         once(i);
-    QElapsedTimer clock;
-    clock.start();
+    const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i)
         once(i);
-    return clock.nsecsElapsed() / 1e6 / count;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / count;
 }
 
 GLuint EmptyList()
@@ -58,96 +85,15 @@ GLuint EmptyList()
     return list;
 }
 
-// A child mode: shows the window (or a bare panel window), and ends at the first frame.
-int FirstFrame(bool viewer, int argc, char** argv)
+int Frames(int count)
 {
-    platform::TApplication application(argc, argv, true);
-    if (viewer) {
-        TForm1 form;
-        auto draw = form.OGLPanel1->Odrysowanie;
-        form.OGLPanel1->Odrysowanie = [&](QObject* sender) {
-            draw(sender);
-            glFinish();
-            std::exit(0);
-        };
-        form.show();
-        return application.exec();
-    }
-    QWidget window;
-    window.resize(862, 594);
-    TOGLPanel panel(&window);
-    panel.setGeometry(0, 0, 672, 594);
-    panel.SetWriteME(true);
-    panel.UstawienieRC = [](QObject*) { glClearColor(1, 1, 1, 1); };
-    panel.Odrysowanie = [](QObject*) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFinish();
-        std::exit(0);
-    };
-    window.show();
-    return application.exec();
-}
-
-// Milliseconds from starting this program in a child mode until it has drawn its first frame
-// and ended.
-double StartTime(const char* program, const char* mode)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QProcess child;
-    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(mode)});
-    child.waitForFinished(60000);
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
-
-int SaveLatency(int argc, char** argv)
-{
-    platform::TApplication application(argc, argv, true);
     TForm1 form;
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return 1;
-    windowprobe::InputProbe probe;
-    QTest::qWait(500);
-    windowprobe::MeasureSaves(form.Zapiszobraz1, form.Saving, probe, "bmp", argc > 2 ? std::atof(argv[2]) : 5);
-    return 0;
-}
-
-int main(int argc, char** argv)
-{
-    if (argc > 1 && std::strcmp(argv[1], "--save") == 0)
-        return SaveLatency(argc, argv);
-    if (argc > 1 && (std::strcmp(argv[1], "--first-frame-viewer") == 0 || std::strcmp(argv[1], "--first-frame-bare") == 0))
-        return FirstFrame(std::strcmp(argv[1], "--first-frame-viewer") == 0, argc, argv);
-
-    const int count = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int starts = argc > 2 ? std::atoi(argv[2]) : 7;
-    // Alternating, so that both see the same load of the machine.
-    std::vector<double> bareStarts, viewerStarts;
-    for (int i = 0; i < starts; ++i) {
-        bareStarts.push_back(StartTime(argv[0], "--first-frame-bare"));
-        viewerStarts.push_back(StartTime(argv[0], "--first-frame-viewer"));
-    }
-    const double bareStart = Median(bareStarts), viewerStart = Median(viewerStarts);
-
-    platform::TApplication application(argc, argv, true);
-    TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return 1;
+    WaitUntil([&] { return form.OGLPanel1->Resting(); }, "the window's first picture");
     // Stop the panel's own frames: the measurements draw by themselves.
     form.OGLPanel1->SetWriteME(false);
-    QTest::qWait(100);
-    const TPanelDC& dc = form.OGLPanel1->DC();
-    dc.Context->makeCurrent(dc.Surface);
+    RunFor(0.1);
+    form.OGLPanel1->DC().Context->MakeCurrent();
     SetUpScene();
 
     const TSceneInputs start = form.SceneInputs(672, 594);
@@ -176,7 +122,7 @@ int main(int argc, char** argv)
         // a settled picture puts back the kept pixels.
         {"drag", [&](int) {
              TSceneInputs in = start;
-             in.AngleZ = -45 + 0.3f * (++dragStep % 600);
+             in.AngleZ = -45 + 0.3f * float(++dragStep % 600);
              dragFrames.Draw(form, in, 672, 594);
          }},
         {"settled", [&](int) { settledFrames.Draw(form, start, 672, 594); }},
@@ -198,11 +144,80 @@ int main(int argc, char** argv)
                 100 * (replay - noCone) / (replay - empty));
     std::printf("  without the labels             %8.3f ms  labels  %5.1f %% of the scene\n", noLabels,
                 100 * (replay - noLabels) / (replay - empty));
-    std::printf("drag (camera changes each frame) %8.3f ms  %6.2f x empty  %6.1f frames/s\n", drag, drag / empty,
-                1000 / drag);
+    std::printf("drag (camera changes each frame) %8.3f ms  %6.2f x replay  %6.1f frames/s\n", drag,
+                drag / replay, 1000 / drag);
     std::printf("settled frame (kept pixels)      %8.3f ms  %6.2f x empty  %s\n", settled, settled / empty,
                 reused ? "put back" : "NOT REUSED");
-    std::printf("start to first frame: viewer %8.1f ms, bare panel window %8.1f ms, ratio %5.2f (median of %d)\n",
-                viewerStart, bareStart, viewerStart / bareStart, starts);
     return 0;
+}
+
+// "Zapisz obraz" twice: into a named pipe whose reader takes nothing for `stall` seconds, after
+// which "Anuluj" is pressed, and into a regular file. For each, the longest time the window did
+// not answer (from the save dialog's end, which keeps answering itself) and how long the save
+// took.
+int SaveLatency(double stall)
+{
+    TForm1 form;
+    form.show();
+    WaitUntil([&] { return form.OGLPanel1->Resting(); }, "the window's first picture");
+    loopprobe::TLoopProbe probe;
+    RunFor(0.5);
+
+    char folderName[] = "/tmp/viewer-bench-XXXXXX";
+    if (!mkdtemp(folderName))
+        return 1;
+    const std::string folder = folderName;
+    const std::string pipe = folder + "/pipe.bmp", file = folder + "/file.bmp";
+    mkfifo(pipe.c_str(), 0600);
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+
+    const auto measure = [&](const std::string& path, const std::function<void()>& meanwhile) {
+        Clock::time_point begin{};
+        platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+            chooser.value(path.c_str());
+            chooser.hide();
+            platform::TFileDialog::AnswerForTests = nullptr;
+            probe.Reset();
+            begin = Clock::now();
+        };
+        form.Zapiszobraz1Click(form.MainMenu1);
+        meanwhile();
+        WaitUntil([&] { return !form.Saving.Running(); }, "the end of the save");
+        const double took = Seconds(Clock::now() - begin).count();
+        RunFor(0.3);  // a freeze right after the end counts too
+        return std::make_pair(Seconds(probe.Longest()).count(), took);
+    };
+
+    double untilShown = 0, stalledLongest = 0;
+    const auto stalled = measure(pipe, [&] {
+        const Clock::time_point start = Clock::now();
+        WaitUntil([&] { return form.Saving.ProgressBox() != nullptr; }, "the progress box");
+        untilShown = Seconds(Clock::now() - start).count();
+        RunFor(stall);
+        stalledLongest = Seconds(probe.Longest()).count();
+        probe.Reset();
+        form.Saving.Cancel();
+    });
+    std::printf("stalled pipe  longest unanswered %6.3f s over %.0f s   (box shown after %5.3f s)\n",
+                stalledLongest, stall, untilShown);
+    std::printf("  \"Anuluj\"    longest unanswered %6.3f s   cancelled after %6.3f s in all\n", stalled.first,
+                stalled.second);
+    std::fflush(stdout);
+    const auto regular = measure(file, [] {});
+    std::printf("regular file  longest unanswered %6.3f s   saved after %6.3f s\n", regular.first, regular.second);
+    ::close(reader);
+    unlink(pipe.c_str());
+    unlink(file.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::TApplication application(argc, argv, true);
+    if (argc > 1 && std::strcmp(argv[1], "--save") == 0)
+        return SaveLatency(argc > 2 ? std::atof(argv[2]) : 5);
+    return Frames(argc > 1 ? std::atoi(argv[1]) : 200);
 }

@@ -10,17 +10,16 @@
 //     got and how long its first frame took, the time from the resize back until a frame of the
 //     start size was on the screen, and the peak resident memory of this process.
 
-#include "platform/appshell.h"
+#include "platform/application.h"
 #include "processmeter.h"
 #include "viewer/unit1.h"
 
-#include <QEventLoop>
-#include <QTest>
-#include <QTimer>
+#include <FL/Fl.H>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -36,28 +35,36 @@ double Seconds(Clock::duration d)
 struct Meter {
     TForm1 form;
     int frames = 0;
-    QSize lastSize;  // the client size of the last frame drawn
+    int lastWidth = 0, lastHeight = 0;  // the client size of the last frame drawn
     Clock::time_point lastEnd;
 
     Meter()
     {
         auto draw = form.OGLPanel1->Odrysowanie;
-        form.OGLPanel1->Odrysowanie = [this, draw](QObject* sender) {
+        form.OGLPanel1->Odrysowanie = [this, draw](Fl_Widget* sender) {
             draw(sender);
             ++frames;
-            lastSize = form.OGLPanel1->ClientPixels();
+            lastWidth = form.OGLPanel1->ClientWidth();
+            lastHeight = form.OGLPanel1->ClientHeight();
             lastEnd = Clock::now();
         };
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            std::fprintf(stderr, "the window was not shown\n");
     }
 
     // Runs the event loop until `condition` holds, `seconds` at most.
-    template <class F>
-    bool WaitFor(F condition, int seconds)
+    bool WaitFor(const std::function<bool()>& condition, double seconds)
     {
-        return QTest::qWaitFor(condition, seconds * 1000);
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+        while (!condition()) {
+            if (Clock::now() > end)
+                return false;
+            Fl::wait(0.005);
+        }
+        return true;
+    }
+    void Idle(double seconds)
+    {
+        WaitFor([] { return false; }, seconds);
     }
 };
 
@@ -65,7 +72,7 @@ int Cpu(double seconds)
 {
     Meter meter;
     meter.WaitFor([&] { return meter.frames >= 3; }, 60);
-    QTest::qWait(3000);  // the picture settles
+    meter.Idle(3);  // the picture settles
 
     const std::string self = std::to_string(getpid());
     const std::string server = processmeter::DisplayServer();
@@ -74,16 +81,14 @@ int Cpu(double seconds)
     const int framesBefore = meter.frames;
     const Clock::time_point start = Clock::now();
     // A plain event loop: the waiting itself costs nothing.
-    QEventLoop idle;
-    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
-    idle.exec();
+    const Clock::time_point end = start + std::chrono::milliseconds(int(seconds * 1000));
+    while (Clock::now() < end)
+        Fl::wait(Seconds(end - Clock::now()));
     const double wall = Seconds(Clock::now() - start);
     std::printf("viewer over %.1f s: frames per second %.1f  this process %.1f %% of a core", wall,
-                (meter.frames - framesBefore) / wall,
-                100 * (processmeter::ProcessorTime(self) - selfBefore) / wall);
+                (meter.frames - framesBefore) / wall, 100 * (processmeter::ProcessorTime(self) - selfBefore) / wall);
     if (!server.empty())
-        std::printf("  display server %.1f %%",
-                    100 * (processmeter::ProcessorTime(server) - serverBefore) / wall);
+        std::printf("  display server %.1f %%", 100 * (processmeter::ProcessorTime(server) - serverBefore) / wall);
     std::printf("\n");
     return 0;
 }
@@ -92,24 +97,25 @@ int Huge(int side)
 {
     Meter meter;
     meter.WaitFor([&] { return meter.frames >= 3; }, 60);
-    QTest::qWait(1000);
-    const QSize start = meter.form.size();
-    const QSize startPanel = meter.form.OGLPanel1->ClientPixels();
+    meter.Idle(1);
+    const int startW = meter.form.w(), startH = meter.form.h();
+    const int panelW = meter.form.OGLPanel1->ClientWidth(), panelH = meter.form.OGLPanel1->ClientHeight();
     std::printf("before: resident %.0f MB, peak %.0f MB\n", processmeter::MemoryMB("VmRSS"),
                 processmeter::MemoryMB("VmHWM"));
 
     Clock::time_point began = Clock::now();
-    meter.form.resize(side, side);
+    meter.form.resize(meter.form.x(), meter.form.y(), side, side);
     const bool drawn = meter.WaitFor(
-        [&] { return meter.lastSize != startPanel && meter.lastEnd > began; }, 300);
-    std::printf("%dx%d: first frame of panel %dx%d after %.2f s%s\n", side, side, meter.lastSize.width(),
-                meter.lastSize.height(), Seconds(Clock::now() - began), drawn ? "" : " (none)");
-    QTest::qWait(1000);
+        [&] { return (meter.lastWidth != panelW || meter.lastHeight != panelH) && meter.lastEnd > began; }, 300);
+    std::printf("%dx%d: first frame of panel %dx%d after %.2f s%s\n", side, side, meter.lastWidth, meter.lastHeight,
+                Seconds(Clock::now() - began), drawn ? "" : " (none)");
+    meter.Idle(1);
 
     began = Clock::now();
-    meter.form.resize(start);
-    const bool back = meter.WaitFor([&] { return meter.lastSize == startPanel && meter.lastEnd > began; }, 300);
-    std::printf("back to %dx%d: frame of the start size after %.2f s%s\n", start.width(), start.height(),
+    meter.form.resize(meter.form.x(), meter.form.y(), startW, startH);
+    const bool back = meter.WaitFor(
+        [&] { return meter.lastWidth == panelW && meter.lastHeight == panelH && meter.lastEnd > began; }, 300);
+    std::printf("back to %dx%d: frame of the start size after %.2f s%s\n", startW, startH,
                 Seconds(meter.lastEnd - began), back ? "" : " (none)");
     std::printf("after: resident %.0f MB, peak %.0f MB\n", processmeter::MemoryMB("VmRSS"),
                 processmeter::MemoryMB("VmHWM"));

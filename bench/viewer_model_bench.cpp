@@ -3,14 +3,14 @@
 // font build and the peak memory the build adds. Needs a display (run it under xvfb-run).
 //   viewer_model_bench [rounds]
 
+#include "platform/application.h"
 #include "viewer/modellists.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QOpenGLContext>
-#include <QWidget>
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,17 +44,29 @@ double Median(std::vector<double> v)
 }
 
 struct TPanelHost {
-    QWidget owner;
+    Fl_Window owner{640, 480};
     TOGLPanel* panel = nullptr;
+    TPanelHost() { owner.end(); }
+    void Make() { panel = new TOGLPanel(&owner, 0, 0, 640, 480); }
 };
 
-double Milliseconds(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+class TClock {
+public:
+    void restart() { m_start = std::chrono::steady_clock::now(); }
+    double Milliseconds() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    platform::TApplication app(argc, argv, true);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
 
     // The first build in a fresh process: its time and the peak memory it adds.
@@ -62,17 +74,15 @@ int main(int argc, char** argv)
     long rssBefore = 0, peakAfter = 0;
     {
         TPanelHost host;
-        host.owner.resize(640, 480);
-        QElapsedTimer clock;
-        clock.start();
-        host.panel = new TOGLPanel(&host.owner);
-        firstPanel = Milliseconds(clock);
+        TClock clock;
+        host.Make();
+        firstPanel = clock.Milliseconds();
         ResetPeak();
         rssBefore = StatusKb("VmRSS");
         TViewerModel model;
         clock.restart();
-        CreateViewerModel(model, *host.panel);
-        firstBuild = Milliseconds(clock);
+        CreateViewerModel(model, host.panel->DC());
+        firstBuild = clock.Milliseconds();
         peakAfter = StatusKb("VmHWM");
     }
 
@@ -80,30 +90,27 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         {
             TPanelHost host;
-            host.owner.resize(640, 480);
-            QElapsedTimer clock;
-            clock.start();
-            host.panel = new TOGLPanel(&host.owner);
-            panel.push_back(Milliseconds(clock));
+            TClock clock;
+            host.Make();
+            panel.push_back(clock.Milliseconds());
             TViewerModel model;
             clock.restart();
-            CreateViewerModel(model, *host.panel);
-            build.push_back(Milliseconds(clock));
+            CreateViewerModel(model, host.panel->DC());
+            build.push_back(clock.Milliseconds());
         }
         {
             TPanelHost host;
-            host.panel = new TOGLPanel(&host.owner);
-            QElapsedTimer clock;
-            clock.start();
+            host.Make();
+            TClock clock;
             TKroj kroj("Verdana", host.panel->DC(), "");
-            font.push_back(Milliseconds(clock));
+            font.push_back(clock.Milliseconds());
             // The glyphs' geometry alone, without compiling it into lists.
             clock.restart();
             for (int code = 0; code < 255; ++code)
                 platform::BuildGlyph(kroj.Font, static_cast<unsigned char>(code), TKroj::Extrusion);
-            geometry.push_back(Milliseconds(clock));
+            geometry.push_back(clock.Milliseconds());
         }
-        QCoreApplication::processEvents();
+        Fl::check();
     }
 
     const double p = Median(panel), b = Median(build), f = Median(font), g = Median(geometry);

@@ -8,53 +8,116 @@
 //
 //   window_meter latency [VC HC]
 //     For a VC x HC grid (5000 x 5000): "Generuj", a switch back to its tab from the sensor tab
-//     with the sensor's starting grid generated, and a resize. For
-//     each, the longest time the window did not answer input and the time until the complete
-//     preview was on the screen. A second thread posts a key press every 2 ms; the delay from
-//     posting to delivery is the time the window did not answer.
+//     with the sensor's starting grid generated, and a resize. For each, the longest time the
+//     window did not answer input and the time until the complete preview was on the screen.
 //
-//   window_meter save [VC HC] [seconds]
-//     Both scans of a VC x HC grid (1000 x 1000) saved with "Plik" > "Zapisz": once into a named
-//     pipe whose reader takes nothing for `seconds` (5) and is then cancelled with "Anuluj", once
-//     into a regular file. For each, the longest time the window did not answer input, from the
-//     save dialog's end to the save's end, and how long the save took.
+//   window_meter save [VC HC]
+//     Both scans of a VC x HC grid (5000 x 5000) saved with "Plik" > "Zapisz" into a regular
+//     file: the longest time the window did not answer input, from the save dialog's end to the
+//     save's end, and how long the save took.
+//
+// Input: a second thread writes a time stamp into a pipe every 2 ms, which the window's event
+// loop reads as it reads the display's events; the delay from writing to reading is the time the
+// window did not answer. Each mode ends with the peak resident memory.
 
 #include "generator/unit1.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
 
 #include "processmeter.h"
-#include "windowprobe.h"
 
-#include <QEventLoop>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using processmeter::DisplayServer;
+using processmeter::MemoryMB;
 using processmeter::ProcessorTime;
-using windowprobe::AnswerSaveDialog;
-using windowprobe::Clock;
-using windowprobe::InputProbe;
-using windowprobe::WaitUntil;
 
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
+
+void WaitUntil(const std::function<bool()>& done, const char* what)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(5);
+    while (!done()) {
+        if (Clock::now() > end) {
+            std::fprintf(stderr, "window_meter: no %s after 5 minutes\n", what);
+            std::exit(1);
+        }
+        Fl::wait(0.01);
+    }
+}
+
+// A plain event loop for a while: the waiting itself costs nothing.
+void RunFor(double seconds)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now())
+        Fl::wait(Seconds(end - now));
+}
+
+// Time stamps written every 2 ms by a thread of its own, read by the window's event loop.
+class InputProbe {
+public:
+    InputProbe()
+    {
+        if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            std::exit(1);
+        Fl::add_fd(m_pipe[0], FL_READ, Arrived, this);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const Clock::rep now = Clock::now().time_since_epoch().count();
+                if (write(m_pipe[1], &now, sizeof now) != sizeof now) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~InputProbe()
+    {
+        m_stop = true;
+        m_thread.join();
+        Fl::remove_fd(m_pipe[0]);
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+    // A new measurement: the longest wait from now on.
+    void Reset() { m_longest = {}; }
+    Clock::duration Longest() const { return m_longest; }
+
+private:
+    static void Arrived(int fd, void* self)
+    {
+        auto* probe = static_cast<InputProbe*>(self);
+        Clock::rep sent = 0;
+        const Clock::time_point now = Clock::now();
+        while (read(fd, &sent, sizeof sent) == sizeof sent)
+            probe->m_longest = std::max(probe->m_longest, now - Clock::time_point(Clock::duration(sent)));
+    }
+
+    int m_pipe[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    Clock::duration m_longest{};
+};
 
 struct Meter {
     TForm1 form;
@@ -65,7 +128,7 @@ struct Meter {
     Meter()
     {
         auto draw = form.OGLPanel_safe1->Odrysowanie;
-        form.OGLPanel_safe1->Odrysowanie = [this, draw](QObject* sender) {
+        form.OGLPanel_safe1->Odrysowanie = [this, draw](Fl_Widget* sender) {
             const Clock::time_point started = Clock::now();
             draw(sender);
             ++frames;
@@ -73,26 +136,26 @@ struct Meter {
                 afterFrame(started);
         };
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            std::fprintf(stderr, "the window was not shown\n");
+        WaitUntil([&] { return form.visible() && form.OGLPanel_safe1->Resting(); }, "window");
     }
 
-    void Grid(const QString& vertical, const QString& horizontal)
+    void Grid(const char* vertical, const char* horizontal, bool sun = true)
     {
-        form.Edit9->setText(vertical);
-        form.Edit10->setText("-90");
-        form.Edit11->setText("90");
-        form.Edit12->setText(horizontal);
-        form.Edit13->setText("0");
-        form.Edit14->setText("360");
+        const std::array<Fl_Input*, 6> fields =
+            sun ? std::array<Fl_Input*, 6>{form.Edit9, form.Edit10, form.Edit11, form.Edit12, form.Edit13, form.Edit14}
+                : std::array<Fl_Input*, 6>{form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7};
+        const char* texts[6] = {vertical, "-90", "90", horizontal, "0", "360"};
+        for (int i = 0; i < 6; ++i)
+            fields[i]->value(texts[i]);
     }
 
-    void WaitFrames(int count)
-    {
-        const int until = frames + count;
-        WaitUntil([&] { return frames >= until; }, "frames");
-    }
+    void WaitComplete() { WaitUntil([&] { return !form.Building() && form.PreviewComplete(); }, "complete preview"); }
 };
+
+void PrintMemory()
+{
+    std::printf("memory: resident %.0f MB, peak %.0f MB\n", MemoryMB("VmRSS"), MemoryMB("VmHWM"));
+}
 
 int Cpu(int argc, char** argv)
 {
@@ -100,15 +163,14 @@ int Cpu(int argc, char** argv)
     double seconds = 10;
     if (argc >= 4) {
         meter.Grid(argv[2], argv[3]);
-        meter.form.Button2->click();
+        meter.form.Button2->do_callback();
         if (argc >= 5)
             seconds = std::atof(argv[4]);
     } else if (argc == 3) {
         seconds = std::atof(argv[2]);
     }
-    // Until the complete preview is kept, then a little longer.
-    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
-    QTest::qWait(2000);
+    meter.WaitComplete();
+    RunFor(2);
 
     const std::string self = std::to_string(getpid());
     const std::string server = DisplayServer();
@@ -116,18 +178,15 @@ int Cpu(int argc, char** argv)
     const double serverBefore = server.empty() ? -1 : ProcessorTime(server);
     const int framesBefore = meter.frames;
     const Clock::time_point start = Clock::now();
-    // A plain event loop: the waiting itself costs nothing.
-    QEventLoop idle;
-    QTimer::singleShot(int(seconds * 1000), &idle, &QEventLoop::quit);
-    idle.exec();
+    RunFor(seconds);
     const double wall = Seconds(Clock::now() - start);
-    const double selfShare = (ProcessorTime(self) - selfBefore) / wall;
     std::printf("steps %zu  over %.1f s: frames per second %.1f  this process %.1f %% of a core",
-                meter.form.SunScan.size(), wall, (meter.frames - framesBefore) / wall,
-                100 * selfShare);
+                meter.form.SunScan->size(), wall, (meter.frames - framesBefore) / wall,
+                100 * (ProcessorTime(self) - selfBefore) / wall);
     if (!server.empty())
         std::printf("  display server %.1f %%", 100 * (ProcessorTime(server) - serverBefore) / wall);
     std::printf("\n");
+    PrintMemory();
     return 0;
 }
 
@@ -142,7 +201,8 @@ struct Result {
 Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& action,
                const std::function<bool()>& ready = [] { return true; })
 {
-    meter.WaitFrames(3);
+    meter.WaitComplete();
+    RunFor(0.3);
     Clock::time_point begin{}, done{};
     meter.afterFrame = [&](Clock::time_point started) {
         if (begin != Clock::time_point{} && started > begin && done == Clock::time_point{} &&
@@ -150,16 +210,13 @@ Result Measure(Meter& meter, InputProbe& probe, const std::function<void()>& act
             done = Clock::now();
     };
     const std::string self = std::to_string(getpid());
-    double processor = 0;
-    QTimer::singleShot(0, [&] {
-        probe.Reset();
-        processor = ProcessorTime(self);
-        begin = Clock::now();
-        action();
-    });
-    WaitUntil([&] { return done != Clock::time_point{}; }, "the complete preview");
+    probe.Reset();
+    double processor = ProcessorTime(self);
+    begin = Clock::now();
+    action();
+    WaitUntil([&] { return done != Clock::time_point{}; }, "complete preview");
     processor = ProcessorTime(self) - processor;
-    QTest::qWait(300);  // a freeze right after completion counts too
+    RunFor(0.3);  // a freeze right after completion counts too
     meter.afterFrame = nullptr;
     return {Seconds(probe.Longest()), Seconds(done - begin), processor};
 }
@@ -168,34 +225,34 @@ int Latency(int argc, char** argv)
 {
     Meter meter;
     InputProbe probe;
-    const QString vertical = argc >= 4 ? argv[2] : "5000";
-    const QString horizontal = argc >= 4 ? argv[3] : "5000";
+    const char* vertical = argc >= 4 ? argv[2] : "5000";
+    const char* horizontal = argc >= 4 ? argv[3] : "5000";
     meter.Grid(vertical, horizontal);
 
     const auto report = [&](const char* what, Result r) {
-        std::printf("%-12s longest unanswered %6.3f s   complete preview after %6.3f s"
-                    "   (processor time %6.3f s)\n",
+        std::printf("%-12s longest unanswered %6.3f s   complete preview after %6.3f s   (processor time %6.3f s)\n",
                     what, r.unanswered, r.complete, r.processor);
         std::fflush(stdout);
     };
-    std::printf("grid %s x %s\n", qPrintable(vertical), qPrintable(horizontal));
-    report("Generuj", Measure(meter, probe, [&] { QTest::mouseClick(meter.form.Button2, Qt::LeftButton); }));
-    std::printf("steps %zu\n", meter.form.SunScan.size());
+    std::printf("grid %s x %s\n", vertical, horizontal);
+    report("Generuj", Measure(meter, probe, [&] { meter.form.Button2->do_callback(); }));
+    std::printf("steps %zu\n", meter.form.SunScan->size());
 
-    QTabBar* tabs = meter.form.PageControl1->tabBar();
     // The sensor tab with its starting grid: switching back draws the big scan anew.
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    meter.form.Button1->click();
-    report("tab switch", Measure(meter, probe, [&] {
-               QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-           }));
+    const auto choose = [&](Fl_Group* tab) {
+        meter.form.PageControl1->value(tab);
+        meter.form.PageControl1->do_callback();
+    };
+    choose(meter.form.TabSheet2);
+    meter.form.Button1->do_callback();
+    report("tab switch", Measure(meter, probe, [&] { choose(meter.form.TabSheet1); }));
 
-    const QSize bigger = meter.form.size() + QSize(40, 30);
     TOGLPanel_safe* panel = meter.form.OGLPanel_safe1;
-    const QSize panelBigger = panel->size() + QSize(40, 30);
+    const int width = panel->w() + 40, height = panel->h() + 30;
     report("resize", Measure(
-                         meter, probe, [&] { meter.form.resize(bigger); },
-                         [&] { return panel->size() == panelBigger; }));
+                         meter, probe, [&] { meter.form.size(meter.form.w() + 40, meter.form.h() + 30); },
+                         [&] { return panel->w() == width && panel->h() == height; }));
+    PrintMemory();
     return 0;
 }
 
@@ -203,21 +260,35 @@ int Save(int argc, char** argv)
 {
     Meter meter;
     InputProbe probe;
-    const QString vertical = argc >= 4 ? argv[2] : "1000";
-    const QString horizontal = argc >= 4 ? argv[3] : "1000";
-    const double stall = argc >= 5 ? std::atof(argv[4]) : 5;
+    const char* vertical = argc >= 4 ? argv[2] : "5000";
+    const char* horizontal = argc >= 4 ? argv[3] : "5000";
     meter.Grid(vertical, horizontal);
-    meter.form.Button2->click();
-    meter.form.Edit2->setText(vertical);
-    meter.form.Edit5->setText(horizontal);
-    meter.form.Button1->click();
+    meter.form.Button2->do_callback();
+    meter.Grid(vertical, horizontal, false);
+    meter.form.Button1->do_callback();
     // The preview of a long scan grows over several frames: measured apart (latency), so the
     // save begins once it is complete.
-    WaitUntil([&] { return !meter.form.Building() && meter.form.PreviewComplete(); }, "the complete preview");
-    std::printf("steps %zu + %zu\n", meter.form.SunScan.size(), meter.form.SensorScan.size());
-    std::fflush(stdout);
+    meter.WaitComplete();
+    WaitUntil([&] { return meter.form.OGLPanel_safe1->Resting(); }, "rest");
+    std::printf("steps %zu + %zu\n", meter.form.SunScan->size(), meter.form.SensorScan->size());
 
-    windowprobe::MeasureSaves(meter.form.Zapisz1, meter.form.Saving, probe, "dyr", stall);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "window_meter_save.dyr";
+    Clock::time_point answered{};
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        chooser.value(file.c_str());
+        chooser.hide();
+        probe.Reset();
+        answered = Clock::now();
+    };
+    meter.form.Zapisz1->do_callback(meter.form.MainMenu1);
+    WaitUntil([&] { return answered != Clock::time_point{} && !meter.form.Saving.Running(); }, "end of the save");
+    const Clock::time_point ended = Clock::now();
+    RunFor(0.3);
+    std::printf("save into a file: longest unanswered %.3f s   the save took %.2f s   (%.0f MB)\n",
+                Seconds(probe.Longest()), Seconds(ended - answered),
+                double(std::filesystem::file_size(file)) / 1e6);
+    std::filesystem::remove(file);
+    PrintMemory();
     return 0;
 }
 
@@ -233,6 +304,6 @@ int main(int argc, char** argv)
         return Latency(argc, argv);
     if (mode == "save")
         return Save(argc, argv);
-    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC] | save [VC HC] [seconds]\n");
+    std::fprintf(stderr, "usage: window_meter cpu [VC HC] [seconds] | latency [VC HC] | save [VC HC]\n");
     return 2;
 }

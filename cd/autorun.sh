@@ -69,9 +69,6 @@ Więcej / More: README.txt"
     exit 1
 fi
 
-# The disc carries Qt's X11 display plugin only: a Wayland session serves it through XWayland.
-export QT_QPA_PLATFORM=xcb
-
 # The menu's error output, to show its last lines should it end with an error. The file is removed
 # as soon as it is open, so that nothing is left behind however this script ends, killed too.
 trap 'rm -f "${errors:-}"' EXIT

@@ -1,58 +1,64 @@
 // Makes the CD's picture of Trasownik with the program's own window: on the tab "Światło" the
 // starting grid is generated with "Generuj", and once the preview shows the whole scan the
 // window's content is taken from the screen, exactly the window and nothing around it.
-// Usage: trasownik_picture OUTPUT.png (needs a display of its own: the build runs it in Xvfb)
+// Usage: trasownik_picture [--start] OUTPUT.png (needs a display of its own: the build runs it in
+// Xvfb); --start takes the window as it opens, before "Generuj".
 
 #include "generator/unit1.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
+#include "windowpng.h"
 
-#include <QPixmap>
-#include <QScreen>
-#include <QTest>
+#include <FL/Fl.H>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 namespace {
 
 // Runs the event loop until `done` holds; false after 60 s without.
-template <class Condition>
-bool WaitFor(Condition done)
+bool WaitFor(const std::function<bool()>& done)
 {
-    return QTest::qWaitFor(done, 60000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Fl::wait(0.01);
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argc > 0 ? argv[0] : "trasownik_picture");
+    const bool atStart = argc == 3 && std::string(argv[1]) == "--start";
+    if (argc != 2 && !atStart) {
+        std::fprintf(stderr, "usage: %s [--start] OUTPUT.png\n", argc > 0 ? argv[0] : "trasownik_picture");
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[1]);
+    const char* output = argv[argc - 1];
     int count = 1;
     platform::TApplication application(count, argv, /*maskFloatingPoint=*/true);
     TForm1 form;
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form, 60000)) {
+    if (!WaitFor([&] { return form.shown() && form.visible(); })) {
         std::fprintf(stderr, "trasownik_picture: the window was not shown.\n");
         return 1;
     }
     // "Generuj" clicked as the user clicks it: the button keeps the focus.
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    // The frame that completed the preview is on the screen once the panel is out of its paint.
-    const int swaps = form.OGLPanel_safe1->Swaps();
-    if (!WaitFor([&] {
-            return form.OGLPanel_safe1->Swaps() > swaps && form.PreviewComplete() && !form.OGLPanel_safe1->Painting();
-        })) {
+    if (!atStart) {
+        form.Button2->take_focus();
+        form.Button2->do_callback();
+    }
+    // The frame that completed the preview is on the screen once the panel rests.
+    if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Resting(); })) {
         std::fprintf(stderr, "trasownik_picture: the preview did not complete.\n");
         return 1;
     }
-    const QRect window = form.geometry();
-    const QImage picture =
-        form.screen()->grabWindow(0, window.x(), window.y(), window.width(), window.height()).toImage();
-    if (picture.size() != window.size() || !picture.convertToFormat(QImage::Format_RGB888).save(output, "PNG")) {
-        std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", argv[1]);
+    if (!SaveWindowPng(form, output)) {
+        std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", output);
         return 1;
     }
     return 0;

@@ -3,7 +3,7 @@
 
 #include "generator/commandline.h"
 #include "generator/unit1.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
 #include "platform/locale.h"
 #include "platform/startup.h"
 
@@ -19,5 +19,5 @@ int main(int argc, char** argv)
     platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
     TForm1 Form1;
     Form1.show();
-    return Application.exec();
+    return Application.Run();
 }

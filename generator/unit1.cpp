@@ -3,228 +3,387 @@
 #include "generator/directive.h"
 #include "generator/scangrid.h"
 #include "generator/scanplan.h"
-#include "platform/anchors.h"
-#include "platform/appshell.h"
+#include "platform/errors.h"
+#include "platform/filedrop.h"
 #include "platform/locale.h"
+#include "platform/messagebox.h"
+#include "platform/savefile.h"
+#include "platform/scale.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QMenuBar>
-#include <QMimeData>
+#include <FL/Fl.H>
 
 #include <GL/gl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include <memory>
+#include <algorithm>
 #include <utility>
+
+using platform::Scaled;
 
 namespace {
 
-// The tab pages' client size that the controls' places were designed for.
-constexpr QSize DesignedTabPage(394, 159);
+// The form's font, for every control: "Courier New", 11 pixels high.
+constexpr const char* FontFamily = "Courier New";
+constexpr int FontSize = 11;
+
+// The tab pages' client size that the controls' places were designed for, and where it lies in
+// the page control: inside its border, below the tabs.
+constexpr int SheetWidth = 394, SheetHeight = 159, SheetLeft = 4, SheetTop = 24;
 
 // Shows one of a tab's two groups: the grid for mode "Klasyczny", the count for "Losowy".
-void ShowMode(QComboBox* mode, QGroupBox* classic, QGroupBox* random)
+void ShowMode(Fl_Choice* mode, Fl_Group* classic, Fl_Group* random)
 {
-    if (mode->currentIndex() == 0) {
-        classic->setVisible(true);
-        random->setVisible(false);
+    if (mode->value() == 0) {
+        classic->show();
+        random->hide();
     } else {
-        random->setVisible(true);
-        classic->setVisible(false);
+        random->show();
+        classic->hide();
     }
 }
 
-// The directive file being dragged: exactly one local file named "*.dyr"; empty otherwise.
-QString DraggedScheme(const QMimeData* data)
+// Every control of the group, and those inside its groups, in the form's font.
+void UseFont(Fl_Group* group, Fl_Font font, int size)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls()[0].isLocalFile())
-        return {};
-    const QString path = data->urls()[0].toLocalFile();
-    return path.endsWith(QStringLiteral(".dyr"), Qt::CaseInsensitive) ? path : QString();
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        child->labelfont(font);
+        child->labelsize(size);
+        if (auto* input = dynamic_cast<Fl_Input_*>(child)) {
+            input->textfont(font);
+            input->textsize(size);
+        } else if (auto* menu = dynamic_cast<Fl_Menu_*>(child)) {
+            menu->textfont(font);
+            menu->textsize(size);
+        }
+        if (Fl_Group* inner = child->as_group())
+            UseFont(inner, font, size);
+    }
 }
+
+platform::TLabel* NewLabel(const char* caption)
+{
+    return new platform::TLabel(0, 0, 1, 1, caption);
+}
+
+Fl_Input* NewEdit(const char* text)
+{
+    auto* edit = new Fl_Input(0, 0, 1, 1);
+    edit->value(text);
+    return edit;
+}
+
+template <void (TForm1::*Handler)(Fl_Widget*)>
+void Bound(Fl_Widget* sender, void* form)
+{
+    platform::TApplication::Guarded([&] { (static_cast<TForm1*>(form)->*Handler)(sender); });
+}
+
+// One tab page's controls, in the order the form places them.
+struct TSheetControls {
+    Fl_Group* sheet;
+    Fl_Choice* mode;
+    Fl_Group* classic;
+    Fl_Group* random;
+    Fl_Widget* button;
+    std::array<platform::TLabel*, 6> labels;  // "Liczba pionowych", "od", "do", "Liczba poziomych", "od", "do"
+    std::array<Fl_Input*, 6> edits;
+    platform::TLabel* countLabel;
+    Fl_Input* count;
+};
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), DecimalSeparator(platform::DecimalSeparator())
+TForm1::TForm1()
+    : Fl_Double_Window(Scaled(DesignedWidth), Scaled(MenuHeight + DesignedHeight), "Generator Przebiegów"),
+      DecimalSeparator(platform::DecimalSeparator())
 {
     // The OpenGL driver takes and gives back working memory on every piece of a preview being
     // drawn; memory freed at the top of the heap is kept for the next piece instead of being
     // returned to the system and faulted in again each time.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
-    setupUi(this);
 
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(11);
-    setFont(font);
-    // Group captions sit on the frame line, with the controls placed below it.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }"));
-    // The client area below the menu bar is 404 x 576.
-    resize(404, 576 + MainMenu1->sizeHint().height());
-    move(193, 111);
-    platform::LimitToScreen(this);
+    SunScan = std::make_shared<const TLicz>();
+    SensorScan = std::make_shared<const TLicz>();
 
-    for (QGroupBox* group : {GroupBox4, GroupBox1})
-        platform::Anchor(group, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge, DesignedTabPage);
-    for (QPushButton* button : {Button2, Button1})
-        platform::Anchor(button, Qt::TopEdge | Qt::RightEdge, DesignedTabPage);
+    MainMenu1 = new Fl_Menu_Bar(0, 0, 1, 1);
+    MainMenu1->box(FL_FLAT_BOX);
+    {
+        // The menu keeps a copy of its own, so that the items stay where they are.
+        const Fl_Menu_Item items[] = {
+            {"&Plik", 0, nullptr, nullptr, FL_SUBMENU, FL_NORMAL_LABEL, 0, 0, 0},
+            {"&Otwórz", FL_CTRL + 'o', Bound<&TForm1::Otworz1Click>, this, 0, FL_NORMAL_LABEL, 0, 0, 0},
+            {"&Zapisz", 0, Bound<&TForm1::Zapisz1Click>, this, 0, FL_NORMAL_LABEL, 0, 0, 0},
+            {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+            {nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+        };
+        MainMenu1->copy(items);
+    }
+    Plik1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik"));
+    Otworz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik/&Otwórz"));
+    Zapisz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Plik/&Zapisz"));
 
-    using platform::TApplication;
-    connect(ComboBox1, &QComboBox::activated, this, TApplication::Guard([this](int) { ComboBox1Change(ComboBox1); }));
-    connect(ComboBox2, &QComboBox::activated, this, TApplication::Guard([this](int) { ComboBox2Change(ComboBox2); }));
-    connect(Button1, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button1Click(Button1); }));
-    connect(Button2, &QPushButton::clicked, this, TApplication::Guard([this](bool) { Button2Click(Button2); }));
-    connect(Zapisz1, &QAction::triggered, this, TApplication::Guard([this](bool) { Zapisz1Click(Zapisz1); }));
-    connect(Otworz1, &QAction::triggered, this, TApplication::Guard([this](bool) { Otworz1Click(Otworz1); }));
+    Panel1 = new Fl_Group(0, 0, 1, 1, "Panel1");
+    Panel1->box(FL_THIN_UP_BOX);
+    Panel1->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
+    Panel1->labeltype(FL_NO_LABEL);
+    PageControl1 = new Fl_Tabs(0, 0, 1, 1);
+    PageControl1->callback([](Fl_Widget*, void* form) {
+        // The other tab's scan is shown from the next frame on.
+        platform::TApplication::Guarded([&] { static_cast<TForm1*>(form)->OGLPanel_safe1->PictureChanged(); });
+    }, this);
 
-    SaveDialog1.Filter = QStringLiteral("plik \"dyrektyw\"|*.dyr");
-    SaveDialog1.DefaultExt = QStringLiteral("dyr");
-    Saving.SaveItem = Zapisz1;
-    OpenDialog1.Filter = SaveDialog1.Filter;
+    // Both pages hold the same controls; in each, the order is the tab order.
+    const auto page = [&](const char* caption, Fl_Choice*& mode, platform::TGroupBox*& first,
+                          platform::TGroupBox*& second, bool classicFirst, Fl_Input* (&edits)[6],
+                          platform::TLabel* (&labels)[6], platform::TLabel*& countLabel, Fl_Input*& count, platform::TButton*& button) {
+        auto* sheet = new Fl_Group(0, 0, 1, 1, caption);
+        sheet->box(FL_FLAT_BOX);
+        mode = new Fl_Choice(0, 0, 1, 1);
+        mode->add("Klasyczny");
+        mode->add("Losowy");
+        mode->value(0);
+        const auto classic = [&] {
+            auto* group = new platform::TGroupBox(0, 0, 1, 1, "Klasyczny");
+            const char* captions[6] = {"Liczba pionowych", "od", "do", "Liczba poziomych", "od", "do"};
+            const char* texts[6] = {"20", "-80", "80", "10", "0", "180"};
+            for (int i = 0; i < 6; ++i) {
+                labels[i] = NewLabel(captions[i]);
+                edits[i] = NewEdit(texts[i]);
+            }
+            group->end();
+            return group;
+        };
+        const auto random = [&] {
+            auto* group = new platform::TGroupBox(0, 0, 1, 1, "Losowy");
+            countLabel = NewLabel("Liczba");
+            count = NewEdit("200");
+            group->end();
+            group->hide();
+            return group;
+        };
+        if (classicFirst) {
+            first = classic();
+            second = random();
+        } else {
+            second = random();
+            first = classic();
+        }
+        button = new platform::TButton(0, 0, 1, 1, "Generuj");
+        sheet->end();
+        return sheet;
+    };
+    {
+        Fl_Input* edits[6];
+        platform::TLabel* labels[6];
+        TabSheet1 = page("Światło", ComboBox1, GroupBox4, GroupBox3, false, edits, labels, Label8, Edit8, Button2);
+        std::tie(Edit9, Edit10, Edit11, Edit12, Edit13, Edit14) =
+            std::tie(edits[0], edits[1], edits[2], edits[3], edits[4], edits[5]);
+        std::tie(Label9, Label10, Label11, Label12, Label14, Label13) =
+            std::tie(labels[0], labels[1], labels[2], labels[3], labels[4], labels[5]);
+        TabSheet2 = page("Sensor", ComboBox2, GroupBox1, GroupBox2, true, edits, labels, Label1, Edit1, Button1);
+        std::tie(Edit2, Edit3, Edit4, Edit5, Edit6, Edit7) =
+            std::tie(edits[0], edits[1], edits[2], edits[3], edits[4], edits[5]);
+        std::tie(Label2, Label3, Label4, Label5, Label7, Label6) =
+            std::tie(labels[0], labels[1], labels[2], labels[3], labels[4], labels[5]);
+    }
+    PageControl1->end();
+    PageControl1->value(TabSheet1);
+    Panel1->end();
 
-    // A directive file dropped anywhere on the window opens it; the edits would otherwise take
-    // the dropped file's name as text.
-    setAcceptDrops(true);
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        edit->installEventFilter(this);
-
+    OGLPanel_safe1 = new TOGLPanel_safe(this, 0, 0, 1, 1);
     OGLPanel_safe1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel_safe1UstawienieRC);
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
-    // The other tab's scan is shown from the next frame on.
-    connect(PageControl1, &QTabWidget::currentChanged, OGLPanel_safe1, [this] { OGLPanel_safe1->PictureChanged(); });
+    end();
 
-    BusyLater.setSingleShot(true);
-    connect(&BusyLater, &QTimer::timeout, this, [this] {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        BusyShown = true;
+    // The window closes as windows do, from the title bar or the desktop; Escape is no close.
+    callback([](Fl_Widget* window, void*) {
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+            return;
+        window->hide();
     });
+    ComboBox1->callback(Bound<&TForm1::ComboBox1Change>, this);
+    ComboBox2->callback(Bound<&TForm1::ComboBox2Change>, this);
+    Button1->callback(Bound<&TForm1::Button1Click>, this);
+    Button2->callback(Bound<&TForm1::Button2Click>, this);
+
+    UseFont(this, platform::ToolkitFont(FontFamily, false), Scaled(FontSize));
+
+    SaveDialog1.Filter = "plik \"dyrektyw\"|*.dyr";
+    SaveDialog1.DefaultExt = "dyr";
+    OpenDialog1.Filter = SaveDialog1.Filter;
+
+    // Resizable by the user down to a preview without height; the controls follow by Layout.
+    resizable(nullptr);
+    size_range(Scaled(120), Scaled(MenuHeight + Panel1Height));
+    // At the designed place, and within the desktop's work area.
+    int areaX = 0, areaY = 0, areaW = 0, areaH = 0;
+    Fl::screen_work_area(areaX, areaY, areaW, areaH, Scaled(193), Scaled(111));
+    const int width = std::min(w(), areaW), height = std::min(h(), areaH);
+    Fl_Double_Window::resize(std::clamp(areaX + Scaled(193), areaX, areaX + areaW - width),
+                             std::clamp(areaY + Scaled(111), areaY, areaY + areaH - height), width, height);
+    Layout();
 }
 
-TForm1::~TForm1()
+TForm1::~TForm1() = default;
+
+void TForm1::resize(int x, int y, int w, int h)
 {
-    if (Build.thread.joinable())
-        Build.thread.join();
-    if (Opening.thread.joinable())
-        Opening.thread.join();
-    EndBusy();
+    Fl_Double_Window::resize(x, y, w, h);
+    Layout();
 }
 
-void TForm1::EndBusy()
+void TForm1::Layout()
 {
-    BusyLater.stop();
-    if (std::exchange(BusyShown, false))
-        QApplication::restoreOverrideCursor();
+    const int menu = Scaled(MenuHeight), panel = Scaled(Panel1Height);
+    MainMenu1->resize(0, 0, w(), menu);
+    Panel1->resize(0, menu, w(), panel);
+    PageControl1->resize(1, menu + 1, std::max(0, w() - 2), panel - 2);
+    const int sheetX = PageControl1->x() + Scaled(SheetLeft), sheetY = PageControl1->y() + Scaled(SheetTop);
+    const int sheetW = std::max(0, PageControl1->w() - 2 * Scaled(SheetLeft));
+    const int stretch = sheetW - Scaled(SheetWidth);
+    // A control at the designed place within its parent, `grow` pixels wider.
+    const auto place = [](Fl_Widget* control, const Fl_Widget* parent, int x, int y, int w, int h, int grow = 0) {
+        control->resize(parent->x() + Scaled(x), parent->y() + Scaled(y), std::max(0, Scaled(w) + grow), Scaled(h));
+    };
+    const TSheetControls sheets[] = {
+        {TabSheet1, ComboBox1, GroupBox4, GroupBox3, Button2, {Label9, Label10, Label11, Label12, Label14, Label13},
+         {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14}, Label8, Edit8},
+        {TabSheet2, ComboBox2, GroupBox1, GroupBox2, Button1, {Label2, Label3, Label4, Label5, Label7, Label6},
+         {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7}, Label1, Edit1},
+    };
+    for (const TSheetControls& s : sheets) {
+        s.sheet->resize(sheetX, sheetY, sheetW, Scaled(SheetHeight));
+        place(s.mode, s.sheet, 8, 8, 89, 22);
+        place(s.classic, s.sheet, 0, 56, 393, 97, stretch);
+        place(s.random, s.sheet, 0, 56, 121, 49);
+        s.button->resize(s.sheet->x() + Scaled(256) + stretch, s.sheet->y() + Scaled(32), Scaled(137), Scaled(25));
+        const int labelPlaces[6][4] = {{8, 16, 112, 14}, {8, 56, 14, 14},   {88, 56, 14, 14},
+                                       {176, 16, 112, 14}, {176, 56, 14, 14}, {256, 56, 14, 14}};
+        const int editPlaces[6][4] = {{24, 32, 137, 22}, {24, 56, 57, 22},  {104, 56, 57, 22},
+                                      {192, 32, 137, 22}, {192, 56, 57, 22}, {272, 56, 57, 22}};
+        for (int i = 0; i < 6; ++i) {
+            place(s.labels[i], s.classic, labelPlaces[i][0], labelPlaces[i][1], labelPlaces[i][2], labelPlaces[i][3]);
+            place(s.edits[i], s.classic, editPlaces[i][0], editPlaces[i][1], editPlaces[i][2], editPlaces[i][3]);
+        }
+        place(s.countLabel, s.random, 8, 16, 42, 14);
+        place(s.count, s.random, 56, 16, 57, 22);
+    }
+    OGLPanel_safe1->resize(0, menu + panel, w(), std::max(0, h() - menu - panel));
+    redraw();
 }
 
-void TForm1::ComboBox1Change(QObject*)
+void TForm1::ComboBox1Change(Fl_Widget*)
 {
     ShowMode(ComboBox1, GroupBox4, GroupBox3);
 }
 
-void TForm1::ComboBox2Change(QObject*)
+void TForm1::ComboBox2Change(Fl_Widget*)
 {
     ShowMode(ComboBox2, GroupBox1, GroupBox2);
 }
 
-TScanTexts TForm1::Texts(const std::array<QLineEdit*, 6>& edits) const
+TScanTexts TForm1::Texts(const std::array<Fl_Input*, 6>& edits) const
 {
     TScanTexts texts;
     for (size_t i = 0; i < edits.size(); ++i)
-        texts[i] = edits[i]->text().toStdString();
+        texts[i] = edits[i]->value();
     return texts;
 }
 
-void TForm1::Button1Click(QObject*)
+void TForm1::Button1Click(Fl_Widget*)
 {
-    Generate(SensorScan, ComboBox2->currentIndex() != 0, Edit1, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
+    Generate(false, ComboBox2->value() != 0, Edit1, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
 }
 
-void TForm1::Button2Click(QObject*)
+void TForm1::Button2Click(Fl_Widget*)
 {
-    Generate(SunScan, ComboBox1->currentIndex() != 0, Edit8, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
+    Generate(true, ComboBox1->value() != 0, Edit8, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
 }
 
-void TForm1::Generate(TLicz& Scan, bool Random, QLineEdit* Count, const std::array<QLineEdit*, 6>& edits)
+void TForm1::Generate(bool sun, bool random, Fl_Input* count, const std::array<Fl_Input*, 6>& edits)
 {
-    // A scan still being built is finished first, so that scans are replaced in the order the
-    // buttons were pressed.
-    FinishBuild();
-
-    // The texts are read, and the counts checked, before anything is built: an error leaves the
+    // The texts are read, and the counts checked, as the button is pressed: an error leaves the
     // scan as it was. In mode "Losowy" the grid's hidden fields give the region.
-    const TScanPlan plan = PlanScan(Random, Count->text().toStdString(), Texts(edits), DecimalSeparator);
-    if (plan.Work() <= BuildAsideSteps) {
-        plan.Build(Scan);
-        ++VersionOf(Scan);
-        OGLPanel_safe1->PictureChanged();
-        return;
-    }
+    const TScanPlan plan = PlanScan(random, count->value(), Texts(edits), DecimalSeparator);
 
-    // Filling hundreds of megabytes, or placing and ordering many random positions, takes
-    // longer than the window may stand still.
-    Build.target = &Scan;
-    Build.thread = std::thread([this, plan] {
-        try {
-            plan.Build(Build.result);
-        } catch (...) {
-            Build.error = std::current_exception();
+    AfterWork([this, sun, plan] {
+        auto scan = std::make_shared<TLicz>();
+        if (plan.Work() <= BuildAsideSteps) {
+            plan.Build(*scan);
+            PutScan(sun, std::move(scan));
+            return;
         }
-        platform::TApplication::PostGuarded(this, [this] { BuildFinished(); });
+        // Filling hundreds of megabytes, or placing and ordering many random positions, takes
+        // longer than the window may stand still.
+        Work.Start([scan, plan](const platform::TSaveCancel&) { plan.Build(*scan); },
+                   [this, sun, scan](std::exception_ptr error) {
+                       RunWaiting();
+                       // An error of the building (out of memory) is shown as the handler's own
+                       // would be; the scan keeps what it had.
+                       if (error)
+                           std::rethrow_exception(error);
+                       PutScan(sun, scan);
+                   });
     });
-    BusyLater.start(100);
 }
 
-void TForm1::BuildFinished()
+void TForm1::PutScan(bool sun, std::shared_ptr<const TLicz> scan)
 {
-    if (!Build.thread.joinable())
-        return;
-    Build.thread.join();
-    EndBusy();
-    TLicz* target = std::exchange(Build.target, nullptr);
-    TLicz result;
-    result.swap(Build.result);
-    // An error of the building (out of memory) is shown as the handler's own would be (this
-    // runs inside the application's guard); the scan keeps what it had.
-    if (const std::exception_ptr error = std::exchange(Build.error, nullptr))
-        std::rethrow_exception(error);
-    target->swap(result);
-    ++VersionOf(*target);
+    (sun ? SunScan : SensorScan) = std::move(scan);
+    ++(sun ? SunVersion : SensorVersion);
     OGLPanel_safe1->PictureChanged();
 }
 
-void TForm1::FinishBuild()
+void TForm1::AfterWork(std::function<void()> action)
 {
-    // Waits for the building to end, taking no input meanwhile; the scan it gave is put in
-    // place on the way.
-    while (Building())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (!Building()) {
+        action();
+        return;
+    }
+    Waiting.push_back(std::move(action));
 }
 
-void TForm1::Zapisz1Click(QObject*)
+void TForm1::RunWaiting()
 {
-    FinishBuild();
-    if (SunScan.empty() || SensorScan.empty())
+    // Once the end of the work before has been dealt with (its error shown), each waiting action
+    // in turn, until one starts work beside the window again.
+    platform::TApplication::Post(Lifetime, [this] {
+        while (!Work.Running() && !Waiting.empty()) {
+            const std::function<void()> action = std::move(Waiting.front());
+            Waiting.pop_front();
+            platform::TApplication::Guarded(action);
+        }
+    });
+}
+
+void TForm1::Zapisz1Click(Fl_Widget*)
+{
+    AfterWork([this] { Save(); });
+}
+
+void TForm1::Save()
+{
+    if (SunScan->empty() || SensorScan->empty() || Saving.Running())
         return;
     if (!SaveDialog1.Execute())
         return;
-    // The file gets the scans as they are now: copies go with the save, which runs beside the
-    // window, so "Generuj" may replace a scan meanwhile.
-    auto scans = std::make_shared<const std::pair<TLicz, TLicz>>(SunScan, SensorScan);
-    const char separator = DecimalSeparator;
-    Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
-                 [scans, separator](const platform::TWriteFunction& write) {
-                     WriteDirective(scans->first, scans->second, separator, write);
-                 });
+    // The save shares the scans as they are now: "Generuj" may put new ones in their place
+    // meanwhile, and the file still gets these.
+    Zapisz1->deactivate();
+    const bool started = Saving.StartSave(
+        SaveDialog1.FileName,
+        [sun = SunScan, sensor = SensorScan, separator = DecimalSeparator](const platform::TWriteFunction& write) {
+            WriteDirective(*sun, *sensor, separator, write);
+        },
+        {}, [this] { Zapisz1->activate(); });
+    if (!started)
+        Zapisz1->activate();
 }
 
-void TForm1::Otworz1Click(QObject*)
+void TForm1::Otworz1Click(Fl_Widget*)
 {
     // Saving and opening remember one file: the scheme last saved or opened is offered.
     OpenDialog1.FileName = SaveDialog1.FileName;
@@ -243,124 +402,106 @@ TForm1::TOpened TForm1::ReadScheme(const std::string& file, char separator)
     return opened;
 }
 
-void TForm1::OpenScheme(const QString& Path)
+void TForm1::OpenScheme(const std::string& Path)
 {
-    FinishBuild();
-    const std::string file = QFile::encodeName(Path).toStdString();
+    AfterWork([this, Path] { Open(Path); });
+}
+
+void TForm1::Open(const std::string& path)
+{
     struct stat status {};
-    if (stat(file.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= OpenAsideBytes) {
-        PutOpened(Path, ReadScheme(file, DecimalSeparator));
+    if (stat(path.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= OpenAsideBytes) {
+        TOpened opened = ReadScheme(path, DecimalSeparator);
+        PutOpened(path, opened);
         return;
     }
-
     // Reading millions of lines takes longer than the window may stand still.
-    Opening.path = Path;
-    Opening.thread = std::thread([this, file, separator = DecimalSeparator] {
-        try {
-            Opening.result = ReadScheme(file, separator);
-        } catch (...) {
-            Opening.error = std::current_exception();
-        }
-        platform::TApplication::PostGuarded(this, [this] { OpenFinished(); });
-    });
-    BusyLater.start(100);
+    auto opened = std::make_shared<TOpened>();
+    Work.Start([opened, path, separator = DecimalSeparator](const platform::TSaveCancel&) {
+                   *opened = ReadScheme(path, separator);
+               },
+               [this, opened, path](std::exception_ptr error) {
+                   RunWaiting();
+                   // An error leaves both scans and all fields as they were.
+                   if (error)
+                       std::rethrow_exception(error);
+                   PutOpened(path, *opened);
+               });
 }
 
-void TForm1::OpenFinished()
+void TForm1::PutOpened(const std::string& path, TOpened& opened)
 {
-    if (!Opening.thread.joinable())
-        return;
-    Opening.thread.join();
-    EndBusy();
-    TOpened result = std::exchange(Opening.result, {});
-    // An error leaves both scans and all fields as they were.
-    if (const std::exception_ptr error = std::exchange(Opening.error, nullptr))
-        std::rethrow_exception(error);
-    PutOpened(Opening.path, std::move(result));
-}
-
-void TForm1::PutOpened(const QString& path, TOpened opened)
-{
-    SunScan.swap(opened.scheme.SunScan);
-    SensorScan.swap(opened.scheme.SensorScan);
-    ++SunVersion;
-    ++SensorVersion;
-    OGLPanel_safe1->PictureChanged();
-    const auto show = [](const std::optional<TScanTexts>& grid, const std::array<QLineEdit*, 6>& edits) {
+    PutScan(true, std::make_shared<const TLicz>(std::move(opened.scheme.SunScan)));
+    PutScan(false, std::make_shared<const TLicz>(std::move(opened.scheme.SensorScan)));
+    const auto show = [](const std::optional<TScanTexts>& grid, const std::array<Fl_Input*, 6>& edits) {
         if (grid)
             for (size_t i = 0; i < edits.size(); ++i)
-                edits[i]->setText(QString::fromStdString((*grid)[i]));
+                edits[i]->value((*grid)[i].c_str());
     };
     show(opened.sunGrid, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
     show(opened.sensorGrid, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});
     SaveDialog1.FileName = path;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
+int TForm1::handle(int event)
 {
-    if (!DraggedScheme(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* event)
-{
-    const QString path = DraggedScheme(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    platform::TApplication::Guarded([&] { OpenScheme(path); });
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    // The edits' own dropping of text gives way to a dropped directive file.
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (!DraggedScheme(drag->mimeData()).isEmpty()) {
-            drag->acceptProposedAction();
-            return true;
-        }
-    } else if (event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (!DraggedScheme(drop->mimeData()).isEmpty()) {
-            dropEvent(drop);
-            return true;
-        }
+    switch (event) {
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE:
+        // A drop anywhere on the window is the window's, the edits and the preview included:
+        // the names it brings come to the window (FL_PASTE).
+        Fl::belowmouse(this);
+        return 1;
+    case FL_DND_LEAVE:
+        return 1;
+    case FL_PASTE:
+        Dropped(Fl::event_text());
+        return 1;
+    default:
+        return Fl_Double_Window::handle(event);
     }
-    return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::OGLPanel_safe1UstawienieRC(QObject*)
+void TForm1::Dropped(const char* text)
+{
+    const std::vector<std::string> files = platform::DroppedFiles(text ? text : "");
+    if (files.empty())
+        return;  // not a drop of files
+    // Opened once the drop is over, so that the program that dragged the file is not kept
+    // waiting for its end while an error box is open.
+    platform::TApplication::Post(Lifetime, [this, files] {
+        if (files.size() > 1)
+            throw platform::Exception("One directive file at a time can be opened");
+        OpenScheme(files.front());
+    });
+}
+
+void TForm1::OGLPanel_safe1UstawienieRC(Fl_Widget*)
 {
     glClearColor(1, 1, 1, 1);
     glPointSize(2);
 }
 
-void TForm1::OGLPanel_safe1Odrysowanie(QObject*)
+void TForm1::OGLPanel_safe1Odrysowanie(Fl_Widget*)
 {
-    const bool sun = PageControl1->currentIndex() == 0;
-    const QSize client = OGLPanel_safe1->ClientPixels();
-    const QSize drawn = OGLPanel_safe1->DrawablePixels();
-    Preview.Draw(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(), client.height(),
-                 drawn.width(), drawn.height());
+    const bool sun = PageControl1->value() == TabSheet1;
+    // The frame holds the scan it draws, whatever replaces it meanwhile.
+    const std::shared_ptr<const TLicz> scan = sun ? SunScan : SensorScan;
+    const TPixelSize client = OGLPanel_safe1->ClientPixels();
+    const TPixelSize drawn = OGLPanel_safe1->DrawablePixels();
+    Preview.Draw(*scan, sun ? SunVersion : SensorVersion, client.Width, client.Height, drawn.Width, drawn.Height);
     // A complete picture stays as it is until something changes.
     if (PreviewComplete())
         OGLPanel_safe1->PictureSettled();
     // Let the window's other handlers run: input, generating, saving.
-    QApplication::processEvents();
+    Fl::check();
 }
 
 bool TForm1::PreviewComplete() const
 {
-    const bool sun = PageControl1->currentIndex() == 0;
-    const QSize client = OGLPanel_safe1->ClientPixels();
-    return Preview.Complete(sun ? SunScan : SensorScan, sun ? SunVersion : SensorVersion, client.width(),
-                            client.height());
-}
-
-void TForm1::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LocaleChange)
-        DecimalSeparator = platform::DecimalSeparator();
-    QMainWindow::changeEvent(event);
+    const bool sun = PageControl1->value() == TabSheet1;
+    const TPixelSize client = OGLPanel_safe1->ClientPixels();
+    return Preview.Complete(sun ? *SunScan : *SensorScan, sun ? SunVersion : SensorVersion, client.Width,
+                            client.Height);
 }

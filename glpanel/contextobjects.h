@@ -13,13 +13,11 @@
 //       ListBase = 0;
 //   });
 
-#include <QMetaObject>
-#include <QPointer>
-
 #include <functional>
 
-class QOpenGLContext;
-class QSurface;
+namespace platform {
+class TRenderingContext;
+}
 struct TPanelDC;
 
 class TContextObjects {
@@ -42,14 +40,12 @@ public:
     // Whether a release is waiting (objects exist in a living context).
     bool Tied() const { return bool(m_release); }
     // The context the objects live in; null when nothing is tied.
-    QOpenGLContext* Context() const;
+    platform::TRenderingContext* Context() const { return m_release ? m_context : nullptr; }
 
 private:
-    bool TieTo(QOpenGLContext* context, QSurface* surface, std::function<void(bool Current)> release);
+    bool TieTo(platform::TRenderingContext* context, std::function<void(bool Current)> release);
 
-    QPointer<QOpenGLContext> m_context;
-    QSurface* m_surface = nullptr;
-    QPointer<QObject> m_surfaceObject;  // the surface, while it exists
-    QMetaObject::Connection m_ending;
+    platform::TRenderingContext* m_context = nullptr;  // cleared when it ends
+    int m_ending = 0;                                   // the wish to hear of its end
     std::function<void(bool Current)> m_release;
 };

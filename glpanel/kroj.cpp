@@ -1,6 +1,6 @@
 #include "glpanel/kroj.h"
 
-#include <QOpenGLContext>
+#include "platform/renderingcontext.h"
 
 TKroj::TKroj(const std::string& FaceName, const TPanelDC& dc, const std::string& Style) : DC(dc)
 {
@@ -12,7 +12,7 @@ TKroj::TKroj(const std::string& FaceName, const TPanelDC& dc, const std::string&
     request.FaceName = FaceName;
     Font = platform::CreateOutlineFont(request);
     // The glyphs go into the panel's context only, and only while it is current.
-    if (!DC.Context || QOpenGLContext::currentContext() != DC.Context)
+    if (!DC.Context || !DC.Context->IsCurrent())
         return;
     const bool tied = Lists.Tie(DC, [this](bool Current) {
         if (Current && ListBase != 0)

@@ -1,21 +1,20 @@
 #include "glpanel/oglpanel.h"
 
-#include "platform/appshell.h"
 #include "platform/errors.h"
+#include "platform/glxcontext.h"
+#include "platform/inputwatch.h"
+#include "platform/screeninfo.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QOpenGLContext>
-#include <QPainter>
-#include <QPointer>
-#include <QScreen>
-#include <QWindow>
-#include <QtMath>
+#include <FL/Fl.H>
+#include <FL/Fl_Device.H>
+#include <FL/Fl_Image_Surface.H>
+#include <FL/fl_draw.H>
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
-#include <memory>
 
 using namespace platform;
 
@@ -38,160 +37,170 @@ const PixelFormatDescriptor PanelPixelFormat = {
     0, 0, 0,                                                 // dwLayerMask, dwVisibleMask, dwDamageMask
 };
 
-// The panel's native OpenGL window. It covers the whole panel, turns the window system's paint
-// events into the panel's paint messages, and hands mouse input on to the panel, so that the
-// panel's mouse events work as on any other widget.
-class TPanelGLWindow : public QWindow {
-public:
-    TPanelGLWindow(TOGLPanelBase* panel, const QSurfaceFormat& format) : m_panel(panel)
-    {
-        setSurfaceType(QSurface::OpenGLSurface);
-        setFormat(format);
-    }
+namespace {
 
-protected:
-    bool event(QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::UpdateRequest:
-            m_panel->RepaintRequestArrived();
-            return true;
-        case QEvent::Resize:
-            // The window system has given the window its new size: the next frame fills it.
-            m_panel->WindowChanged();
-            return QWindow::event(event);
-        case QEvent::Expose: {
-            m_panel->WindowChanged();
-            const bool handled = QWindow::event(event);
-            if (isExposed())
-                m_panel->PaintMessage();
-            return handled;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel: {
-            // The window lies at the panel's origin, so positions need no translation.
-            std::unique_ptr<QEvent> copy(event->clone());
-            QCoreApplication::sendEvent(m_panel, copy.get());
-            event->setAccepted(copy->isAccepted());
-            return true;
-        }
-        default:
-            return QWindow::event(event);
-        }
-    }
+// After the window was shown, exposed or resized, frames go on this long before the panel
+// rests: the window system may still be placing the window, and a frame swapped meanwhile can
+// be lost.
+constexpr auto SettleGrace = std::chrono::milliseconds(250);
 
-private:
-    TOGLPanelBase* m_panel;
-};
-
-TOGLPanelBase::TOGLPanelBase(QWidget* owner, bool designing, TVariant variant, const QSurfaceFormat& format)
-    : QWidget(owner), m_variant(variant), m_designing(designing)
+TShiftState ShiftState()
 {
+    const int state = Fl::event_state();
+    TShiftState shift = 0;
+    if (state & FL_SHIFT) shift |= ssShift;
+    if (state & FL_ALT) shift |= ssAlt;
+    if (state & FL_CTRL) shift |= ssCtrl;
+    if (state & FL_BUTTON1) shift |= ssLeft;
+    if (state & FL_BUTTON3) shift |= ssRight;
+    if (state & FL_BUTTON2) shift |= ssMiddle;
+    return shift;
+}
+
+TMouseButton Button()
+{
+    switch (Fl::event_button()) {
+    case FL_RIGHT_MOUSE: return TMouseButton::mbRight;
+    case FL_MIDDLE_MOUSE: return TMouseButton::mbMiddle;
+    default: return TMouseButton::mbLeft;
+    }
+}
+
+}  // namespace
+
+TOGLPanelBase::TOGLPanelBase(Fl_Group* owner, int X, int Y, int W, int H, bool designing, TVariant variant,
+                             const PixelFormatDescriptor& format)
+    : Fl_Gl_Window(X, Y, W, H), m_variant(variant), m_designing(designing), m_attributes(GlxAttributes(format))
+{
+    end();
+    // The owner is the panel's parent from the start.
+    if (owner)
+        owner->add(this);
     if (m_designing)
         return;
 
-    m_clock.start();
-    m_nextRefresh.setSingleShot(true);
-    m_nextRefresh.setTimerType(Qt::PreciseTimer);
-    connect(&m_nextRefresh, &QTimer::timeout, this, [this] { PostRepaintRequest(); });
-
-    // The OpenGL window, hosted in the panel; the context is made for it and left current, so
-    // the owner can build display lists and fonts before the first paint.
-    auto* window = new TPanelGLWindow(this, format);
-    m_container = QWidget::createWindowContainer(window, this);
-    m_container->setGeometry(rect());
-    window->create();
-
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(window->requestedFormat());
-    if (!context->create() || !context->makeCurrent(window)) {
+    mode(m_attributes.data());
+    // The context is made and left current at once, so the owner can build display lists and
+    // fonts before the first paint.
+    std::string why;
+    m_context = TGLXContext::Create(m_attributes, why);
+    if (!m_context) {
         // No OpenGL here: the panel stays an ordinary panel in a window that goes on working,
         // and says why once it is first shown. DC stays empty, so the owner builds nothing.
-        delete m_container;
-        m_container = nullptr;
         m_contextFailed = true;
+        m_contextFailure = why;
         return;
     }
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, m_maxViewport);
-
-    m_dc.Surface = window;
-    m_dc.Context = context.release();
+    m_dc.Surface = this;
+    m_dc.Context = m_context.get();
     m_firstPaint = true;
 
     // Input to any window of the program may change what the frames show: it wakes a resting
     // panel.
-    QCoreApplication::instance()->installEventFilter(this);
+    m_inputWatch = std::make_unique<TInputWatch>([this] { PictureChanged(); });
 }
 
 TOGLPanelBase::~TOGLPanelBase()
 {
-    if (m_dc.Context) {
-        // Another panel's context that is current stays current.
-        if (QOpenGLContext::currentContext() == m_dc.Context)
-            m_dc.Context->doneCurrent();
-        delete m_dc.Context;
-        m_dc.Context = nullptr;
+    CancelFrameRequest();
+    m_inputWatch.reset();
+    if (m_context) {
+        // The objects tied to the context are given back while the window still exists.
+        m_context->WindowGoing();
+        m_context.reset();
     }
-    // The container and its OpenGL window go with the panel's children.
 }
 
-QString TOGLPanelBase::Caption() const
+std::string TOGLPanelBase::NoContextMessage()
 {
-    return m_captionSet ? m_caption : objectName();
+    return "Obrazu nie można tu narysować";
 }
 
-void TOGLPanelBase::SetCaption(const QString& caption)
+std::string TOGLPanelBase::ContextFailureText() const
+{
+    return m_contextFailure.empty() ? NoContextMessage() : NoContextMessage() + ": " + m_contextFailure;
+}
+
+void TOGLPanelBase::SetCaption(const std::string& caption)
 {
     m_caption = caption;
-    m_captionSet = true;
-    update();
+    redraw();
 }
 
-void TOGLPanelBase::resizeEvent(QResizeEvent* event)
+TPixelSize TOGLPanelBase::DrawablePixels() const
 {
-    QWidget::resizeEvent(event);
-    if (m_container) {
-        // The OpenGL window covers the part of the panel that has pixels.
-        const qreal ratio = m_dc.Surface->devicePixelRatio();
-        const QSize drawable = DrawablePixels();
-        m_container->setGeometry(0, 0, qMin(width(), qCeil(drawable.width() / ratio)),
-                                 qMin(height(), qCeil(drawable.height() / ratio)));
+    int width = std::min(w(), ScreenWidth());
+    int height = std::min(h(), ScreenHeight());
+    if (m_maxViewport[0] > 0 && m_maxViewport[1] > 0) {
+        width = std::min(width, m_maxViewport[0]);
+        height = std::min(height, m_maxViewport[1]);
     }
-    PictureChanged();
+    return {width, height};
 }
 
-bool TOGLPanelBase::eventFilter(QObject* watched, QEvent* event)
+double TOGLPanelBase::RefreshPeriodMs() const
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-        PictureChanged();
-        break;
-    default:
-        break;
+    // Read again now and then: the window may have moved to another monitor.
+    const auto now = TClock::now();
+    if (m_refreshPeriodMs <= 0 || now - m_refreshReadAt > std::chrono::seconds(1)) {
+        const double rate = const_cast<TOGLPanelBase*>(this)->shown() ? RefreshRateHz(this) : 0.0;
+        // A screen that reports no usable rate counts as the common 60 Hz.
+        m_refreshPeriodMs = 1000.0 / (rate >= 10.0 && rate <= 1000.0 ? rate : 60.0);
+        m_refreshReadAt = now;
     }
-    return QWidget::eventFilter(watched, event);
+    return m_refreshPeriodMs;
+}
+
+void TOGLPanelBase::show()
+{
+    if (m_context && !shown()) {
+        m_context->ShowWindow(this);
+        const TPixelSize drawable = DrawablePixels();
+        m_context->LimitWindowSize(drawable.Width, drawable.Height);
+        m_refreshPeriodMs = 0;
+        WindowChanged();
+    } else {
+        Fl_Window::show();
+    }
+    if (m_contextFailed)
+        ReportContextFailure();
+}
+
+void TOGLPanelBase::hide()
+{
+    CancelFrameRequest();
+    if (m_context)
+        m_context->WindowGoing();
+    Fl_Gl_Window::hide();
+}
+
+void TOGLPanelBase::resize(int X, int Y, int W, int H)
+{
+    const bool sized = W != w() || H != h();
+    Fl_Gl_Window::resize(X, Y, W, H);
+    if (m_context) {
+        // The window's own pixels cover the part of the panel that has pixels.
+        const TPixelSize drawable = DrawablePixels();
+        m_context->LimitWindowSize(drawable.Width, drawable.Height);
+    }
+    if (sized)
+        WindowChanged();
+}
+
+void TOGLPanelBase::ReportContextFailure()
+{
+    // Said once, after the window has appeared.
+    if (m_contextFailureShown)
+        return;
+    m_contextFailureShown = true;
+    const std::string text = ContextFailureText();
+    TApplication::Post(m_lifetime, [text] { throw Exception(text); });
 }
 
 void TOGLPanelBase::WindowChanged()
 {
-    // The window system may still be placing a window just shown or resized, and a frame swapped
-    // meanwhile can be lost: frames go on for a moment before the panel rests.
-    m_restNotBeforeNs = m_clock.nsecsElapsed() + 250000000;
+    m_restNotBefore = TClock::now() + SettleGrace;
     PictureChanged();
 }
 
@@ -201,84 +210,97 @@ void TOGLPanelBase::PictureChanged()
     m_resting = false;
     // A frame under way asks for the next one when it ends; with OpenGL painting off there is
     // nothing to draw.
-    if (m_designing || !m_dc.Context || m_inGLPaint || (m_variant == TVariant::Viewer && !m_writeME))
+    if (m_designing || !m_context || m_contextFailed || m_inGLPaint || (m_variant == TVariant::Viewer && !m_writeME))
         return;
     Invalidate();
 }
 
 bool TOGLPanelBase::LeftToOrdinaryPainting() const
 {
-    if (m_designing || m_reportingError)
+    if (m_designing || !m_context || m_contextFailed || m_reportingError)
         return true;
     return m_variant == TVariant::Viewer ? !m_writeME : m_painting;
-}
-
-void TOGLPanelBase::RepaintRequestArrived()
-{
-    m_repaintPending = false;
-    // A hidden window does not paint; the next expose starts painting again.
-    if (m_dc.Surface->isExposed())
-        PaintMessage();
-}
-
-double TOGLPanelBase::RefreshPeriodMs() const
-{
-    const QScreen* screen = m_dc.Surface ? m_dc.Surface->screen() : this->screen();
-    const double rate = screen ? screen->refreshRate() : 0.0;
-    // A screen that reports no usable rate counts as the common 60 Hz.
-    return 1000.0 / (rate >= 10.0 && rate <= 1000.0 ? rate : 60.0);
 }
 
 void TOGLPanelBase::Invalidate()
 {
     // One outstanding request at most, like an update region: an expose answered in between
     // does not start a second chain of frames.
-    if (m_repaintPending)
+    if (m_framePending)
         return;
-    m_repaintPending = true;
+    m_framePending = true;
 
     // The next frame is due one refresh after the last one was. Counting from when frames were
     // due rather than when they ran keeps the pace of the screen; a frame more than a refresh
     // late starts a new count. Where the swap itself waited for the refresh, the next frame is
     // already due and follows at once.
-    const qint64 period = qint64(RefreshPeriodMs() * 1e6);
-    const qint64 now = m_clock.nsecsElapsed();
-    m_frameDueNs += period;
-    if (m_frameDueNs < now - period)
-        m_frameDueNs = now;
-    const qint64 waitMs = (m_frameDueNs - now + 500000) / 1000000;
-    if (waitMs <= 0)
-        PostRepaintRequest();
-    else
-        m_nextRefresh.start(int(waitMs));
+    const auto period = std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double, std::milli>(RefreshPeriodMs()));
+    const auto now = TClock::now();
+    m_frameDue += period;
+    if (m_frameDue < now - period)
+        m_frameDue = now;
+    const double wait = std::chrono::duration<double>(m_frameDue - now).count();
+    if (wait < 0.0005) {
+        // Due now: the next pass of the event loop takes the input waiting, then draws.
+        Fl::add_idle(FrameDueNow, this);
+    } else {
+        Fl::add_timeout(wait, FrameDueLater, this);
+    }
 }
 
-void TOGLPanelBase::PostRepaintRequest()
+void TOGLPanelBase::CancelFrameRequest()
 {
-    // Low priority lets pending input go first.
-    QCoreApplication::postEvent(m_dc.Surface, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    Fl::remove_idle(FrameDueNow, this);
+    Fl::remove_timeout(FrameDueLater, this);
+    m_framePending = false;
 }
 
-QSize TOGLPanelBase::ClientPixels() const
+void TOGLPanelBase::FrameDueNow(void* panel)
 {
-    const qreal ratio = m_dc.Surface ? m_dc.Surface->devicePixelRatio() : devicePixelRatioF();
-    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+    Fl::remove_idle(FrameDueNow, panel);
+    static_cast<TOGLPanelBase*>(panel)->FrameDue();
 }
 
-QSize TOGLPanelBase::LargestDrawable() const
+void TOGLPanelBase::FrameDueLater(void* panel)
 {
-    const QScreen* screen = m_dc.Surface ? m_dc.Surface->screen() : this->screen();
-    QSize largest(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (screen)
-        largest = (QSizeF(screen->virtualSize()) * screen->devicePixelRatio()).toSize();
-    if (m_maxViewport[0] > 0 && m_maxViewport[1] > 0)
-        largest = largest.boundedTo(QSize(m_maxViewport[0], m_maxViewport[1]));
-    return largest;
+    static_cast<TOGLPanelBase*>(panel)->FrameDue();
 }
 
-QSize TOGLPanelBase::DrawablePixels() const
+void TOGLPanelBase::FrameDue()
 {
-    return ClientPixels().boundedTo(LargestDrawable());
+    m_framePending = false;
+    // A hidden window does not paint; the next expose starts painting again.
+    if (!shown() || !visible_r())
+        return;
+    PaintMessage();
+}
+
+void TOGLPanelBase::flush()
+{
+    // No context: an ordinary panel in an ordinary window.
+    if (!m_context) {
+        ++m_ordinaryPaints;
+        Fl_Window::flush();
+        return;
+    }
+    // The window system asks for a paint (the window was exposed, shown or resized).
+    if (LeftToOrdinaryPainting()) {
+        OrdinaryPaint();
+        return;
+    }
+    WindowChanged();
+}
+
+void TOGLPanelBase::draw()
+{
+    DrawPanelLook(w(), h());
+}
+
+void TOGLPanelBase::LoseContext(const std::string& why)
+{
+    m_contextFailed = true;
+    m_contextFailure = why;
+    ReportContextFailure();
 }
 
 void TOGLPanelBase::PaintMessage()
@@ -293,39 +315,46 @@ void TOGLPanelBase::PaintMessage()
     if (safe)
         m_painting = true;
     // 3.
-    m_dc.Context->makeCurrent(m_dc.Surface);
+    if (!m_context->MakeCurrent()) {
+        if (safe)
+            m_painting = false;
+        LoseContext("sterownik OpenGL nie uaktywnił kontekstu rysowania");
+        return;
+    }
     // 4. Begin paint: the request that brought us here has been consumed.
+    CancelFrameRequest();
     ++m_glPaints;
     m_inGLPaint = true;
     m_settled = false;
     m_resting = false;
     // 5. The viewport follows the panel's size at this moment; the panel's top row is the
     // drawable part's top row.
-    const QSize pixels = ClientPixels();
-    glViewport(0, DrawablePixels().height() - pixels.height(), pixels.width(), pixels.height());
+    glViewport(0, DrawablePixels().Height - h(), w(), h());
 
     // 6 and 7. Handlers are copied before the call, so one may reassign itself safely.
-    QPointer<TOGLPanelBase> alive(this);
+    Fl_Widget_Tracker alive(this);
     std::exception_ptr failure;
     try {
         if (m_firstPaint && UstawienieRC) {
             TNotifyEvent setUp = UstawienieRC;
             setUp(this);
-            if (!alive)
+            if (!alive.exists())
                 return;
             m_firstPaint = false;
         }
         if (Odrysowanie) {
             TNotifyEvent draw = Odrysowanie;
             draw(this);
-            if (!alive)
+            if (!alive.exists())
                 return;
-            m_dc.Context->swapBuffers(m_dc.Surface);
+            // The handler may have run the event loop, and another context may be current.
+            m_context->MakeCurrent();
+            m_context->SwapBuffers();
             ++m_swaps;
         }
     } catch (const std::exception& error) {
         // A handler that took the panel with it leaves no cycle to finish: only the report.
-        if (!alive) {
+        if (!alive.exists()) {
             ShowException(error);
             return;
         }
@@ -345,12 +374,12 @@ void TOGLPanelBase::PaintMessage()
         } catch (const std::exception& error) {
             ShowException(error);
         }
-        if (!alive)
+        if (!alive.exists())
             return;
         m_reportingError = false;
     }
     // 9. The next frame, unless the picture has settled.
-    if (m_settled && m_clock.nsecsElapsed() >= m_restNotBeforeNs)
+    if (m_settled && TClock::now() >= m_restNotBefore)
         m_resting = true;
     else
         Invalidate();
@@ -359,61 +388,71 @@ void TOGLPanelBase::PaintMessage()
         m_painting = false;
 }
 
-void TOGLPanelBase::DrawPanelLook(QPainter& painter, const QRect& rect) const
+void TOGLPanelBase::DrawPanelLook(int width, int height) const
 {
-    const QPalette& pal = palette();
-    painter.fillRect(rect, pal.color(QPalette::Window));
-    // A raised bevel one pixel wide: light on the top and left, shadow on the bottom and right.
-    const QRect r = rect.adjusted(0, 0, -1, -1);
-    painter.setPen(pal.color(QPalette::Light));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(pal.color(QPalette::Dark));
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    painter.setPen(pal.color(QPalette::WindowText));
-    painter.setFont(font());
-    painter.drawText(rect, Qt::AlignCenter, Caption());
-}
-
-QImage TOGLPanelBase::PanelLook(const QSize& pixels, const QSize& client, qreal ratio) const
-{
-    const QPalette& pal = palette();
-    const QString key = QStringLiteral("%1x%2 of %8x%9@%3|%4|%5|%6|%7")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(ratio)
-                            .arg(pal.color(QPalette::Window).rgba())
-                            .arg(pal.color(QPalette::WindowText).rgba())
-                            .arg(font().toString(), Caption())
-                            .arg(client.width())
-                            .arg(client.height());
-    if (key != m_lookCacheKey || m_lookCache.isNull()) {
-        QImage image(pixels, QImage::Format_RGBA8888);
-        image.setDevicePixelRatio(ratio);
-        QPainter painter(&image);
-        DrawPanelLook(painter, QRect(QPoint(0, 0), client / ratio));
-        painter.end();
-        // OpenGL counts rows from the bottom.
-        m_lookCache = image.mirrored();
-        m_lookCacheKey = key;
-    }
-    return m_lookCache;
+    // A raised bevel one pixel wide around the panel colour, the caption in the middle; a panel
+    // that cannot draw says so there instead.
+    fl_color(color());
+    fl_rectf(0, 0, width, height);
+    fl_color(fl_color_average(FL_WHITE, color(), 0.7f));
+    fl_xyline(0, 0, width - 1);
+    fl_yxline(0, 0, height - 1);
+    fl_color(fl_darker(color()));
+    fl_xyline(0, height - 1, width - 1);
+    fl_yxline(width - 1, 0, height - 1);
+    const std::string text = m_contextFailed ? ContextFailureText() : m_caption;
+    if (text.empty())
+        return;
+    fl_color(labelcolor());
+    fl_font(labelfont(), labelsize());
+    fl_draw(text.c_str(), 8, 8, width - 16, height - 16, FL_ALIGN_CENTER | FL_ALIGN_WRAP, nullptr, 0);
 }
 
 void TOGLPanelBase::OrdinaryPaint()
 {
-    ++m_ordinaryPaints;
-    const QSize pixels = DrawablePixels();
-    if (pixels.isEmpty())
+    if (!m_context) {
+        redraw();
         return;
-    const QImage look = PanelLook(pixels, ClientPixels(), m_dc.Surface->devicePixelRatio());
+    }
+    ++m_ordinaryPaints;
+    const TPixelSize pixels = DrawablePixels();
+    if (!shown() || pixels.Empty())
+        return;
 
-    // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. This may
-    // run inside a frame in progress: every state it touches is saved and restored, and it
-    // draws into the front buffer, leaving that frame's back buffer alone; the frame's swap
-    // then covers it.
-    m_dc.Context->makeCurrent(m_dc.Surface);
+    // The look is drawn by the toolkit into an image, then put on the OpenGL window.
+    const std::string key = std::to_string(pixels.Width) + "x" + std::to_string(pixels.Height) + " of " +
+                            std::to_string(w()) + "x" + std::to_string(h()) + "|" + std::to_string(color()) + "|" +
+                            std::to_string(labelcolor()) + "|" + std::to_string(labelfont()) + "|" +
+                            std::to_string(labelsize()) + "|" + m_caption + "|" + std::to_string(m_contextFailed);
+    if (key != m_lookKey) {
+        Fl_RGB_Image* image = nullptr;
+        {
+            Fl_Image_Surface surface(pixels.Width, pixels.Height);
+            surface.set_current();
+            DrawPanelLook(w(), h());
+            image = surface.image();
+        }
+        Fl_Display_Device::display_device()->set_current();
+        m_look.assign(size_t(pixels.Width) * size_t(pixels.Height) * 3, 0);
+        if (image && image->d() == 3 && image->w() == pixels.Width && image->h() == pixels.Height) {
+            const auto* data = reinterpret_cast<const unsigned char*>(image->data()[0]);
+            const size_t row = size_t(pixels.Width) * 3;
+            const size_t stride = image->ld() ? size_t(image->ld()) : row;
+            // OpenGL counts rows from the bottom.
+            for (int y = 0; y < pixels.Height; ++y)
+                std::memcpy(&m_look[size_t(pixels.Height - 1 - y) * row], data + size_t(y) * stride, row);
+        }
+        delete image;
+        m_lookKey = key;
+    }
+
+    // The OpenGL window covers the panel, so the look is put on it with plain OpenGL. Inside a
+    // frame in progress (the generator's draw handler runs the event loop) every state it
+    // touches is saved and restored, and it draws into the front buffer, leaving that frame's
+    // back buffer alone; the frame's swap then covers it. Otherwise it is a frame of its own.
+    const bool insideFrame = m_inGLPaint;
+    if (!m_context->MakeCurrent())
+        return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -427,19 +466,22 @@ void TOGLPanelBase::OrdinaryPaint()
                        GL_TEXTURE_1D, GL_TEXTURE_2D, GL_SCISSOR_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
         glDisable(cap);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, pixels.width(), pixels.height());
+    glViewport(0, 0, pixels.Width, pixels.Height);
     glPixelZoom(1.0f, 1.0f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
 
-    glDrawBuffer(GL_FRONT);
+    glDrawBuffer(insideFrame ? GL_FRONT : GL_BACK);
     glRasterPos2f(-1.0f, -1.0f);
-    glDrawPixels(look.width(), look.height(), GL_RGBA, GL_UNSIGNED_BYTE, look.constBits());
-    glFlush();
+    glDrawPixels(pixels.Width, pixels.Height, GL_RGB, GL_UNSIGNED_BYTE, m_look.data());
+    if (insideFrame)
+        glFlush();
+    else
+        m_context->SwapBuffers();
 
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -449,39 +491,66 @@ void TOGLPanelBase::OrdinaryPaint()
     glPopAttrib();
 }
 
-QString TOGLPanelBase::NoContextMessage()
+int TOGLPanelBase::handle(int event)
 {
-    return QStringLiteral("No OpenGL rendering context could be made: the picture cannot be drawn");
-}
-
-void TOGLPanelBase::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Said once, after the window has appeared.
-    if (m_contextFailed && !m_contextFailureShown) {
-        m_contextFailureShown = true;
-        TApplication::PostGuarded(this, [] { throw Exception(NoContextMessage().toStdString()); });
+    switch (event) {
+    case FL_ENTER:
+        // Taken, so that moves over the panel come to it.
+        Fl_Gl_Window::handle(event);
+        return 1;
+    case FL_PUSH:
+    case FL_DRAG:
+    case FL_RELEASE:
+    case FL_MOVE:
+        Mouse(event);
+        return 1;
+    case FL_MOUSEWHEEL:
+        if (!OnMouseWheel)
+            break;
+        Mouse(event);
+        return 1;
+    default:
+        break;
     }
+    return Fl_Gl_Window::handle(event);
 }
 
-void TOGLPanelBase::paintEvent(QPaintEvent*)
+void TOGLPanelBase::Mouse(int event)
 {
-    // With a context, the OpenGL window covers the panel and answers its own paints.
-    if (m_container)
-        return;
-    ++m_ordinaryPaints;
-    QPainter painter(this);
-    DrawPanelLook(painter, rect());
+    const int x = Fl::event_x(), y = Fl::event_y();
+    TApplication::Guarded([&] {
+        switch (event) {
+        case FL_PUSH:
+            if (OnMouseDown)
+                OnMouseDown(this, Button(), ShiftState(), x, y);
+            break;
+        case FL_RELEASE:
+            if (OnMouseUp)
+                OnMouseUp(this, Button(), ShiftState(), x, y);
+            break;
+        case FL_DRAG:
+        case FL_MOVE:
+            if (OnMouseMove)
+                OnMouseMove(this, ShiftState(), x, y);
+            break;
+        case FL_MOUSEWHEEL:
+            if (OnMouseWheel && Fl::event_dy() != 0)
+                OnMouseWheel(this, ShiftState(), -120 * Fl::event_dy(), x, y);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
-TOGLPanel::TOGLPanel(QWidget* owner, bool designing)
-    : TOGLPanelBase(owner, designing, TVariant::Viewer, ToSurfaceFormat(PanelPixelFormat))
+TOGLPanel::TOGLPanel(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
+    : TOGLPanelBase(owner, X, Y, W, H, designing, TVariant::Viewer, PanelPixelFormat)
 {
     if (!designing)
         SetDoubleBuffered(true);
 }
 
-TOGLPanel_safe::TOGLPanel_safe(QWidget* owner, bool designing)
-    : TOGLPanelBase(owner, designing, TVariant::Safe, ToSurfaceFormat(PanelPixelFormat))
+TOGLPanel_safe::TOGLPanel_safe(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
+    : TOGLPanelBase(owner, X, Y, W, H, designing, TVariant::Safe, PanelPixelFormat)
 {
 }

@@ -1,19 +1,19 @@
 #pragma once
-// The OpenGL panel: a panel that owns one OpenGL rendering context bound to its own native
-// window and hands all drawing to its owner through two handlers. On the first OpenGL paint it
-// calls the set-up handler (UstawienieRC) once; on every OpenGL paint it calls the draw handler
-// (Odrysowanie), swaps the buffers, and asks for the next paint. The next paint is a
-// low-priority posted event, so pending input is always handled before the next frame: the
-// panel redraws for as long as the program runs, unless its owner says that the picture has
-// settled (PictureSettled); it then rests until something changes. Frames come no faster than the screen
-// refreshes: where the buffer swap does not wait for the refresh (software rendering, a virtual
-// display), the next paint is asked for at the next refresh of the panel's screen, counted from
-// the last frame's; a frame that took longer than a refresh is followed at once.
+// The OpenGL panel: a panel that owns one OpenGL rendering context bound to its own window and
+// hands all drawing to its owner through two handlers. On the first OpenGL paint it calls the
+// set-up handler (UstawienieRC) once; on every OpenGL paint it calls the draw handler
+// (Odrysowanie), swaps the buffers, and asks for the next paint. Input waiting in the event
+// loop is handled before the next frame: the panel redraws for as long as the program runs,
+// unless its owner says that the picture has settled (PictureSettled); it then rests, using no
+// time at all, until something changes. Frames come no faster than the screen refreshes: the
+// next paint is due one refresh of the panel's screen after the last one was (a swap that
+// waited for the refresh makes it due at once); a frame that took longer than a refresh is
+// followed at once.
 //
 // Two variants share one paint cycle:
 //  - TOGLPanel (the viewer's): OpenGL painting is switched on and off by the owner via WriteME.
 //  - TOGLPanel_safe (the generator's): a paint that arrives while one of its own OpenGL paints
-//    is still running (the draw handler pumps the message loop) is answered with ordinary panel
+//    is still running (the draw handler runs the event loop) is answered with ordinary panel
 //    painting instead of a nested OpenGL paint; Painting tells that an OpenGL paint is running.
 // Whenever a paint is not an OpenGL paint, the panel shows its ordinary look (panel colour,
 // bevel, caption) and does not ask for another paint.
@@ -21,47 +21,71 @@
 // A handler that raises ends its own work only: the frame is not swapped, the cycle is finished
 // and the error goes to the application's error display; the continuous redraw goes on after
 // the error box is closed.
+//
+// Where the display gives no OpenGL context the panel stays an ordinary panel whose area says
+// so in plain words, and says it once more in an error box when it is first shown; the window
+// around it goes on working.
 
+#include "platform/application.h"
 #include "platform/pixelformat.h"
 
-#include <QElapsedTimer>
-#include <QImage>
-#include <QSurfaceFormat>
-#include <QTimer>
-#include <QWidget>
+#include <FL/Fl_Gl_Window.H>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
-class QOpenGLContext;
-class QWindow;
+namespace platform {
+class TGLXContext;
+class TInputWatch;
+class TRenderingContext;
+}  // namespace platform
 
 // A notification handler: receives the object that sends the notification.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
+using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
 
 // A handler bound to a method of an object: BindEvent(this, &TForm1::OGLPanel1Odrysowanie).
 template <class T>
-TNotifyEvent BindEvent(T* object, void (T::*method)(QObject*))
+TNotifyEvent BindEvent(T* object, void (T::*method)(Fl_Widget*))
 {
-    return [object, method](QObject* sender) { (object->*method)(sender); };
+    return [object, method](Fl_Widget* sender) { (object->*method)(sender); };
 }
 
-// The drawing target of a panel: its OpenGL window and the rendering context made for it.
-// Both are null in design mode.
+// The mouse on the panel, in the panel's own coordinates.
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+// Keys and buttons held: a combination of the ss values.
+using TShiftState = unsigned;
+inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32;
+using TMouseEvent = std::function<void(Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(Fl_Widget* Sender, TShiftState Shift, int X, int Y)>;
+// WheelDelta: 120 for each notch turned away from the user, -120 towards.
+using TMouseWheelEvent = std::function<void(Fl_Widget* Sender, TShiftState Shift, int WheelDelta, int X, int Y)>;
+
+// A size in pixels.
+struct TPixelSize {
+    int Width = 0;
+    int Height = 0;
+    bool Empty() const { return Width <= 0 || Height <= 0; }
+    bool operator==(const TPixelSize&) const = default;
+};
+
+class TOGLPanelBase;
+
+// The drawing target of a panel: its window and the rendering context made for it. Both are
+// null in design mode and where no context could be made.
 struct TPanelDC {
-    QWindow* Surface = nullptr;
-    QOpenGLContext* Context = nullptr;
+    TOGLPanelBase* Surface = nullptr;
+    platform::TRenderingContext* Context = nullptr;
 };
 
 // The pixel format every panel asks for: RGBA 8-8-8-8, 16-bit depth, 1-bit stencil, double
 // buffered, drawing to a window with OpenGL.
 extern const platform::PixelFormatDescriptor PanelPixelFormat;
 
-class TPanelGLWindow;
-
 // The panel and its paint cycle. Use TOGLPanel or TOGLPanel_safe.
-class TOGLPanelBase : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+class TOGLPanelBase : public Fl_Gl_Window {
 public:
     ~TOGLPanelBase() override;
 
@@ -72,34 +96,45 @@ public:
     // that paint's draw handler.
     TNotifyEvent UstawienieRC;
 
+    // The mouse on the panel. Errors they raise go to the error display.
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
+
     // The drawing target. The context is current from the end of the constructor on. Empty in
     // design mode and where no context could be made.
     const TPanelDC& DC() const { return m_dc; }
-    // No context could be made for the panel: it stays an ordinary panel, and says so in the
-    // error display once, when it is first shown.
+    // No context could be made for the panel (or it stopped working): it is an ordinary panel
+    // that shows ContextFailureText in its area, and says it in the error display once, when it
+    // is first shown.
     bool ContextFailed() const { return m_contextFailed; }
-    static QString NoContextMessage();
+    // What the panel says then: NoContextMessage, a colon and why, in plain words.
+    std::string ContextFailureText() const;
+    static std::string NoContextMessage();
 
-    // The client area in device pixels: what the viewport of each OpenGL paint covers.
-    QSize ClientPixels() const;
+    // The client area in pixels: what the viewport of each OpenGL paint covers.
+    TPixelSize ClientPixels() const { return {w(), h()}; }
+    int ClientWidth() const { return w(); }
+    int ClientHeight() const { return h(); }
     // The part of the client area that has pixels of its own: its top left, as large as the
     // screen at most (and as OpenGL can draw at once). A client area larger than the screen
     // cannot be seen whole, so its frames cost no more than a screenful: the viewport still
     // covers the whole client area, and what lies beyond this part is not drawn.
-    QSize DrawablePixels() const;
+    TPixelSize DrawablePixels() const;
 
     // True until the set-up handler has run once.
     bool FirstPaint() const { return m_firstPaint; }
-    // A panel in design mode is an ordinary panel: no OpenGL window, no context, no handlers.
+    // A panel in design mode is an ordinary panel: no context, no handlers.
     bool Designing() const { return m_designing; }
 
     // Whether the panel's background needs no fill between frames (the viewer's panel sets it).
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool on) { m_doubleBuffered = on; }
 
-    // The text shown centred in the ordinary panel look; the object name until set.
-    QString Caption() const;
-    void SetCaption(const QString& caption);
+    // The text shown centred in the ordinary panel look; empty unless set.
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(const std::string& caption);
 
     // What the panel has done so far: paints answered with the ordinary panel look, OpenGL
     // paints (each one a pass through the set-up/draw cycle), and buffer swaps.
@@ -107,7 +142,8 @@ public:
     int GLPaints() const { return m_glPaints; }
     int Swaps() const { return m_swaps; }
 
-    // The time between two frames: one refresh of the screen the panel is on.
+    // The time between two frames: one refresh of the screen the panel is on (60 Hz where the
+    // screen does not say).
     double RefreshPeriodMs() const;
 
     // Resting. A draw handler whose frame will look the same for as long as nothing changes
@@ -120,56 +156,67 @@ public:
     // The last frame settled and nothing has changed since: no frame is asked for.
     bool Resting() const { return m_resting; }
 
+    // The toolkit's side.
+    void show() override;
+    void hide() override;
+    void resize(int X, int Y, int W, int H) override;
+    void flush() override;
+    void draw() override;
+    int handle(int event) override;
+
 protected:
     enum class TVariant { Viewer, Safe };
-    // `format` is what the panel's window and context ask for (PanelPixelFormat's).
-    TOGLPanelBase(QWidget* owner, bool designing, TVariant variant, const QSurfaceFormat& format);
-
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The panel is placed at X, Y in `owner` (a window or a group in one), W x H. `format` is
+    // what its window and context ask for (PanelPixelFormat).
+    TOGLPanelBase(Fl_Group* owner, int X, int Y, int W, int H, bool designing, TVariant variant,
+                  const platform::PixelFormatDescriptor& format);
 
     bool m_writeME = false;   // TOGLPanel: OpenGL painting is on
     bool m_painting = false;  // TOGLPanel_safe: an OpenGL paint is in progress
 
 private:
-    friend class TPanelGLWindow;
+    using TClock = std::chrono::steady_clock;
 
-    // One paint message for the OpenGL window (an expose or a repaint request).
+    // One paint message: the OpenGL paint cycle, or the ordinary look where that is not ours.
     void PaintMessage();
-    void RepaintRequestArrived();
     bool LeftToOrdinaryPainting() const;
     void OrdinaryPaint();
+    void DrawPanelLook(int width, int height) const;
     void Invalidate();
-    void PostRepaintRequest();
+    void LoseContext(const std::string& why);
+    void CancelFrameRequest();
+    static void FrameDueNow(void* panel);
+    static void FrameDueLater(void* panel);
+    void FrameDue();
     void WindowChanged();
-    QImage PanelLook(const QSize& pixels, const QSize& client, qreal ratio) const;
-    QSize LargestDrawable() const;
-    void DrawPanelLook(QPainter& painter, const QRect& rect) const;
+    void ReportContextFailure();
+    void Mouse(int event);
 
     const TVariant m_variant;
     const bool m_designing;
+    std::vector<int> m_attributes;  // the window's GLX attribute list
+    std::unique_ptr<platform::TGLXContext> m_context;
+    std::unique_ptr<platform::TInputWatch> m_inputWatch;
+    platform::TLifetime m_lifetime;  // calls queued for the panel
+    TPanelDC m_dc;
     bool m_firstPaint = false;
     bool m_doubleBuffered = false;
     bool m_reportingError = false;
     bool m_contextFailed = false;
     bool m_contextFailureShown = false;
-    bool m_repaintPending = false;
-    bool m_captionSet = false;
-    bool m_inGLPaint = false;  // an OpenGL paint is under way
-    bool m_settled = false;    // the frame under way is the settled picture
-    bool m_resting = false;    // the last frame settled; no frame is asked for
-    qint64 m_restNotBeforeNs = 0;  // no rest before this time, after the window was exposed or resized
-    QString m_caption;
-    TPanelDC m_dc;
-    QWidget* m_container = nullptr;
+    std::string m_contextFailure;
+    bool m_framePending = false;  // a frame is asked for (now or at the next refresh)
+    bool m_inGLPaint = false;     // an OpenGL paint is under way
+    bool m_settled = false;       // the frame under way is the settled picture
+    bool m_resting = false;       // the last frame settled; no frame is asked for
+    TClock::time_point m_restNotBefore{};  // no rest before this, after the window was exposed or resized
+    TClock::time_point m_frameDue{};       // when the last requested frame was due
+    mutable TClock::time_point m_refreshReadAt{};
+    mutable double m_refreshPeriodMs = 0;
     int m_maxViewport[2] = {0, 0};  // the largest viewport OpenGL draws
-    mutable QImage m_lookCache;
-    mutable QString m_lookCacheKey;
-    QElapsedTimer m_clock;
-    qint64 m_frameDueNs = 0;  // when the last requested frame was due
-    QTimer m_nextRefresh;     // waits for the refresh of the next frame
+    std::string m_caption;
+    std::vector<unsigned char> m_look;  // the ordinary look drawn last, bottom row first
+    std::string m_lookKey;
     int m_ordinaryPaints = 0;
     int m_glPaints = 0;
     int m_swaps = 0;
@@ -177,10 +224,8 @@ private:
 
 // The viewer's panel: OpenGL painting while WriteME is true; DoubleBuffered is set in run mode.
 class TOGLPanel : public TOGLPanelBase {
-    Q_OBJECT
-    Q_PROPERTY(bool WriteME READ WriteME WRITE SetWriteME)
 public:
-    explicit TOGLPanel(QWidget* owner, bool designing = false);
+    TOGLPanel(Fl_Group* owner, int X, int Y, int W, int H, bool designing = false);
 
     // Switching it changes nothing by itself: OpenGL painting starts (or stops) with the next
     // paint the window system asks for (or after the current frame).
@@ -190,9 +235,8 @@ public:
 
 // The generator's panel: guards against a paint that arrives inside one of its OpenGL paints.
 class TOGLPanel_safe : public TOGLPanelBase {
-    Q_OBJECT
 public:
-    explicit TOGLPanel_safe(QWidget* owner, bool designing = false);
+    TOGLPanel_safe(Fl_Group* owner, int X, int Y, int W, int H, bool designing = false);
 
     // True while an OpenGL paint is in progress (including while its error box is open).
     bool Painting() const { return m_painting; }

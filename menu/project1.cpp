@@ -3,11 +3,11 @@
 
 #include "menu/unit1.h"
 #include "platform/application.h"
-#include "platform/displaycheck.h"
+#include "platform/startup.h"
 
 int main(int argc, char** argv)
 {
-    if (!platform::XDisplayReachable("cdmenu"))
+    if (!platform::DisplayReachable("cdmenu"))
         return 1;
     // The menu reads no command line: only its own name goes on to the application.
     static char fallbackName[] = "cdmenu";

@@ -2,7 +2,7 @@
 // The menu window "CD-ROM Content": three topic buttons on the left, the topic's page in the HTML
 // view on the right, and "URUCHOM >>" below, which starts the topic's program.
 
-#include "platform/button.h"
+#include "platform/formcontrols.h"
 #include "platform/htmlview.h"
 
 #include <FL/Fl_Double_Window.H>

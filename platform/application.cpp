@@ -12,9 +12,12 @@
 
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <cstdio>
+#include <new>
 
 namespace platform {
 
@@ -38,11 +41,18 @@ int DisplayEnded(Display*)
     _exit(0);
 }
 
-// A request about a window that is gone (destroyed from outside) is expected after such an end;
-// anything else is said on standard error, and the program goes on.
+// The double-buffering extension's error for a back buffer that is gone with its window (0: the
+// display has no such extension). Read before any error can come: a handler may not ask the
+// display.
+int g_badBackBuffer = 0;
+
+// A request about a window that is gone (destroyed from outside) is expected after such an end,
+// and so is one about its back buffer; anything else is said on standard error, and the program
+// goes on.
 int DisplayError(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        (g_badBackBuffer != 0 && error->error_code == g_badBackBuffer))
         return 0;
     char text[256];
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -113,6 +123,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     m_title = ApplicationTitle(argc > 0 && argv[0] ? argv[0] : "");
     // Room for the error box's texts, so that reporting a lack of memory asks for little.
     m_current.reserve(4096);
+    KeepBoxRoom();
     g_application = this;
     // Calls queued from helper threads wake the loop.
     Fl::lock();
@@ -124,6 +135,23 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
 TApplication::~TApplication()
 {
     g_application = nullptr;
+    GiveBoxRoom();
+}
+
+void TApplication::KeepBoxRoom() noexcept
+{
+    // Only the address is taken: no memory is used until it is given back and asked for again.
+    if (!m_boxRoom) {
+        void* room = mmap(nullptr, BoxRoom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_boxRoom = room == MAP_FAILED ? nullptr : room;
+    }
+}
+
+void TApplication::GiveBoxRoom() noexcept
+{
+    if (m_boxRoom)
+        munmap(m_boxRoom, BoxRoom);
+    m_boxRoom = nullptr;
 }
 
 TApplication* TApplication::Instance()
@@ -136,6 +164,9 @@ void TApplication::WatchDisplay()
     if (std::exchange(m_watching, true))
         return;
     fl_open_display();
+    int major = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(fl_display, "DOUBLE-BUFFER", &major, &firstEvent, &firstError))
+        g_badBackBuffer = firstError;
     XSetIOErrorHandler(DisplayEnded);
     XSetErrorHandler(DisplayError);
     Fl::add_system_handler(WindowDestroyed, nullptr);
@@ -161,7 +192,7 @@ void TApplication::ShowException(const std::exception& error) noexcept
         ShowErrorText(DisplayText(ErrorMessage(error)));
     } catch (...) {
         // Not even the text could be made: the message as it stands, on standard error.
-        PrintError(error.what());
+        PrintError(dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory." : error.what());
     }
 }
 
@@ -176,6 +207,8 @@ void TApplication::ShowErrorText(const std::string& text) noexcept
         }
         m_showing = true;
         m_current.assign(text);
+        // The room kept for the box is what it is made of, whatever the program took meanwhile.
+        GiveBoxRoom();
         for (;;) {
             MessageBox(m_title, m_current, TBoxIcon::Error);
             if (m_waiting.empty())
@@ -190,6 +223,7 @@ void TApplication::ShowErrorText(const std::string& text) noexcept
     }
     m_current.clear();
     m_showing = false;
+    KeepBoxRoom();
 }
 
 void TApplication::Post(std::weak_ptr<void> receiver, std::function<void()> fn)

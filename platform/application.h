@@ -10,6 +10,7 @@
 // thread (from any thread). The message loop itself is only the last resort for an error that
 // slipped out of a handler anyway, and counts it.
 
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -72,8 +73,9 @@ public:
     // The default error display. While an error box is open, further errors wait and are shown
     // one after the other once it closes; an error whose text equals one already open or waiting
     // is dropped, so a handler that fails on every frame cannot pile up boxes. The box's text is
-    // made ready before it is needed, so that reporting a lack of memory needs little memory; when
-    // even the box cannot be shown, the text goes to standard error.
+    // made ready before it is needed, and room for the box is kept from the start and given
+    // back while a box is open, so that a lack of memory can be reported in a box even when
+    // every byte was taken; when even the box cannot be shown, the text goes to standard error.
     void ShowException(const std::exception& error) noexcept;
     void ShowErrorText(const std::string& text) noexcept;
 
@@ -127,6 +129,11 @@ private:
     int m_unguardedErrors = 0;
     std::string m_current;
     std::deque<std::string> m_waiting;
+    // Address space held back for the error box: given back while a box is open.
+    void* m_boxRoom = nullptr;
+    static constexpr std::size_t BoxRoom = 16 << 20;
+    void KeepBoxRoom() noexcept;
+    void GiveBoxRoom() noexcept;
     std::mutex m_queueLock;
     std::deque<TQueued> m_queue;
     bool m_awakeAsked = false;

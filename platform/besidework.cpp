@@ -58,13 +58,16 @@ void TBesideWork::Cancel()
         m_label->copy_label("Anulowanie…");
 }
 
-bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved)
+bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved,
+                            std::function<void()> ended)
 {
     return Start(
         [path, content = std::move(content)](const TSaveCancel& cancel) {
             SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
         },
-        [this, path, saved = std::move(saved)](std::exception_ptr error) {
+        [this, path, saved = std::move(saved), ended = std::move(ended)](std::exception_ptr error) {
+            if (ended)
+                ended();
             if (error)
                 std::rethrow_exception(error);
             if (m_cancelAsked) {
@@ -148,6 +151,8 @@ void TBesideWork::End()
             // A cancel was the user's own wish: nothing to report.
         }
     });
+    if (Ended)
+        TApplication::Guarded(Ended);
 }
 
 }  // namespace platform

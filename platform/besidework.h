@@ -49,10 +49,15 @@ public:
     // Saves `content` as the file `path` beside the window (SaveToFile; a pipe nobody reads is
     // refused), with the progress box "Zapisywanie pliku" and its name. A failure goes to the error
     // display; a cancel that came after the file was already written says that it was saved.
-    // `saved` runs on the window's thread after a save that wrote the file.
-    bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {});
+    // `saved` runs on the window's thread after a save that wrote the file; `ended` after any
+    // save, before its error or its late cancel is reported.
+    bool StartSave(const std::string& path, TContent content, std::function<void()> saved = {},
+                   std::function<void()> ended = {});
 
     bool Running() const { return m_thread.joinable(); }
+    // Runs on the window's thread after every job's end, once its finish has run (a window gives
+    // back here what it held back while the job ran).
+    std::function<void()> Ended;
     // Asks the running job to stop; its end still comes through finish.
     void Cancel();
 

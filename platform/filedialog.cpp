@@ -4,11 +4,13 @@
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Window.H>
+#include <FL/filename.H>
 #include <FL/fl_ask.H>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -72,6 +74,54 @@ std::string WorkingFolder()
     return getcwd(buffer, sizeof buffer) ? buffer : std::string();
 }
 
+// The chooser's name field reads what is typed in its own way: a name without a folder is taken
+// as one in the program's working folder (not the dialog's), and "~" and "$NAME" are expanded
+// as the shell would. So that the name typed is the file's name, whatever it holds, the field's
+// text is made a full path in the dialog's folder as it is typed, and a name with "~" or "$" is
+// taken as it stands.
+class TNameField {
+public:
+    TNameField(Fl_File_Chooser& chooser, Fl_File_Input& field)
+        : m_chooser(chooser), m_field(field), m_callback(field.callback()), m_data(field.user_data())
+    {
+        field.callback(Typed, this);
+    }
+
+private:
+    static void Typed(Fl_Widget*, void* self) { static_cast<TNameField*>(self)->Typed(); }
+
+    void Typed()
+    {
+        std::string text = m_field.value();
+        if (!text.empty() && text[0] != '/') {
+            const char* directory = m_chooser.directory();
+            const std::string folder = directory && *directory ? directory : WorkingFolder();
+            const int added = int(folder.size()) + (folder == "/" ? 0 : 1);
+            const int position = m_field.position(), mark = m_field.mark();
+            text = (folder == "/" ? folder : folder + "/") + text;
+            m_field.value(text.c_str());
+            m_field.position(position + added, mark + added);
+        }
+        if (text.find_first_of("~$") == std::string::npos) {
+            m_callback(&m_field, m_data);
+            return;
+        }
+        // The chooser would expand it: Enter takes it as it stands, a folder is opened.
+        const int key = Fl::event_key();
+        if (Fl::event() != FL_KEYBOARD || (key != FL_Enter && key != FL_KP_Enter))
+            return;
+        if (fl_filename_isdir(text.c_str()))
+            m_chooser.directory(text.c_str());
+        else
+            m_chooser.hide();
+    }
+
+    Fl_File_Chooser& m_chooser;
+    Fl_File_Input& m_field;
+    Fl_Callback* m_callback;
+    void* m_data;
+};
+
 }  // namespace
 
 std::string StartFolder(const std::string& offered)
@@ -124,6 +174,9 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
                             save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
                             save ? "Zapisz jako" : "Otwórz");
     chooser.preview(0);
+    std::optional<TNameField> nameField;
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
+        nameField.emplace(chooser, *field);
     chooser.show();
     // The name field holds the folder and the offered name: what is typed goes after them, as
     // in any desktop's dialog.

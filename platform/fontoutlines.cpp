@@ -1,16 +1,15 @@
 // Compiling solid glyphs into display lists, one list per character code.
 #include "platform/fontoutlines.h"
 
-#include <QOpenGLContext>
 
 namespace platform {
 
 bool UseFontOutlines(const TFontHandle& font, unsigned first, unsigned count, GLuint listBase,
                      float, float extrusion, int format, TGlyphMetricsFloat* metrics)
 {
-    // Lists need a current context; only filled polygons are made; curves are always
-    // flattened to within one design unit.
-    if (!FontLoaded(font) || !QOpenGLContext::currentContext() || listBase == 0 ||
+    // Lists need a current context (without one, OpenGL answers no version); only filled
+    // polygons are made; curves are always flattened to within one design unit.
+    if (!FontLoaded(font) || !glGetString(GL_VERSION) || listBase == 0 ||
         format != WGL_FONT_POLYGONS)
         return false;
     while (glGetError() != GL_NO_ERROR) {

@@ -215,18 +215,23 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
 
 std::vector<TOpenBox> OpenMessageBoxes()
 {
+    // A box answered is gone, even while its loop has yet to end.
     std::vector<TOpenBox> result;
-    for (const TMessageBoxWindow* box : OpenBoxes())
-        result.push_back(box->Box);
+    for (TMessageBoxWindow* box : OpenBoxes())
+        if (box->shown())
+            result.push_back(box->Box);
     return result;
 }
 
 bool PressMessageBoxButton(int index)
 {
-    if (OpenBoxes().empty())
-        return false;
-    OpenBoxes().back()->Answer(index);
-    return true;
+    for (auto box = OpenBoxes().rbegin(); box != OpenBoxes().rend(); ++box) {
+        if ((*box)->shown()) {
+            (*box)->Answer(index);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace platform

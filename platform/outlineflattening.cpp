@@ -16,39 +16,45 @@ void FlattenCubic(TPointD p0, TPointD p1, TPointD p2, TPointD p3, double toleran
     const double wanted = std::ceil(std::sqrt(0.75 * m / std::max(tolerance, 1e-9)));
     // A curve whose bend or tolerance is not a number gets the finest division, never none.
     const int n = std::isnan(wanted) ? 1000 : static_cast<int>(std::clamp(wanted, 1.0, 1000.0));
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n, s = 1 - t;
         const double a = s * s * s, b = 3 * s * s * t, c = 3 * s * t * t, d = t * t * t;
         out.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x,
                        a * p0.y + b * p1.y + c * p2.y + d * p3.y});
     }
+    // The curve ends exactly where it is meant to, whatever the rounding on the way.
+    out.push_back(p3);
 }
 
-std::vector<TContour> FlattenPath(const QPainterPath& path, double tolerance)
+std::vector<TContour> FlattenPath(const TOutlinePath& path, double tolerance)
 {
     std::vector<TContour> contours;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
+    for (const TOutlineStep& step : path) {
+        if (step.Kind == TOutlineStep::Move) {
             contours.emplace_back();
-            contours.back().push_back({e.x, -e.y});
+            contours.back().push_back(step.To);
+            continue;
+        }
+        if (contours.empty())
+            continue;
+        TContour& contour = contours.back();
+        const TPointD from = contour.back();
+        switch (step.Kind) {
+        case TOutlineStep::Line:
+            contour.push_back(step.To);
             break;
-        case QPainterPath::LineToElement:
-            if (!contours.empty())
-                contours.back().push_back({e.x, -e.y});
-            break;
-        case QPainterPath::CurveToElement: {
-            if (contours.empty() || i + 2 >= path.elementCount())
-                break;
-            const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-            const TPointD p0 = contours.back().back();
-            FlattenCubic(p0, {e.x, -e.y}, {c2.x, -c2.y}, {end.x, -end.y}, tolerance,
-                         contours.back());
-            i += 2;
+        case TOutlineStep::Quadratic: {
+            // The same curve as a cubic: its control points two thirds of the way to the
+            // quadratic's one.
+            const TPointD q = step.Control1, to = step.To;
+            FlattenCubic(from, {from.x + 2 * (q.x - from.x) / 3, from.y + 2 * (q.y - from.y) / 3},
+                         {to.x + 2 * (q.x - to.x) / 3, to.y + 2 * (q.y - to.y) / 3}, to, tolerance, contour);
             break;
         }
-        case QPainterPath::CurveToDataElement:
+        case TOutlineStep::Cubic:
+            FlattenCubic(from, step.Control1, step.Control2, step.To, tolerance, contour);
+            break;
+        case TOutlineStep::Move:
             break;
         }
     }

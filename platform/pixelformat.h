@@ -1,10 +1,9 @@
 #pragma once
 // Pixel formats: the description an OpenGL window asks for, in the classic descriptor layout,
-// and its translation into the surface format that Qt hands to GLX/EGL.
-
-#include <QSurfaceFormat>
+// and its translation into the attribute list the X display's OpenGL (GLX) chooses a visual by.
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -52,10 +51,11 @@ struct PixelFormatDescriptor {
 };
 static_assert(sizeof(PixelFormatDescriptor) == 40);
 
-// The closest surface format to a descriptor: its channel, depth and stencil sizes, double or
-// single buffering, stereo, and always a compatibility-profile OpenGL context so that the fixed
-// pipeline (immediate mode, display lists, GLU) is available. Accumulation and auxiliary buffers
-// have no counterpart and are left out.
-QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd);
+// The GLX attribute list (ending in None) that asks for the descriptor's buffers: RGBA with its
+// channel sizes, or colour index with its colour bits; depth, stencil, accumulation and auxiliary
+// buffers where it asks for any; double buffering and stereo exactly as its flags say (GLX
+// then considers only visuals that have them, or only visuals that have not). Sizes are the
+// least a visual must have; the display picks the closest that has them.
+std::vector<int> GlxAttributes(const PixelFormatDescriptor& pfd);
 
 }  // namespace platform

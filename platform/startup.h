@@ -30,15 +30,13 @@ private:
     int m_count = 1;
 };
 
-// Why the display that the toolkit will open cannot be reached ("cannot open display \":777\""),
-// or an empty text when it can. The display is the X server named by DISPLAY; a Wayland display
-// where the session or QT_QPA_PLATFORM asks for one; any other platform of QT_QPA_PLATFORM
-// (offscreen, say) needs no display server and is taken as it is.
+// Why the X display named by DISPLAY cannot be reached ("cannot open display \":777\""), or an
+// empty text when it can.
 std::string DisplayProblem();
 
 // Checks the display before the application object is made: when it cannot be reached, says so
 // in one line on standard error ("Program: cannot open display \":777\".") and returns false, and
-// the program then ends with status 1 instead of the toolkit aborting.
+// the program then ends with status 1 instead of the toolkit ending it.
 bool DisplayReachable(const std::string& program);
 
 }  // namespace platform

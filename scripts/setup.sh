@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian 12 machine: build tools, FLTK (linked statically)
-# with the X11 and font libraries it draws with, litehtml for the menu's pages, EGL, Qt 6 with its
-# browser engine (while programs still use it), Mesa OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and
-# ImageMagick for the CD image, its run paths and its pictures, the XTEST library with which the
-# disc's test presses the menu's buttons, FUSE for the simulated CD drive of the disc's start
+# with the X11 and font libraries it draws with, litehtml for the menu's pages, EGL, Mesa
+# OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and ImageMagick for
+# the CD image, its run paths and its pictures, the XTEST library and xdotool with which the
+# window tests give real input, FUSE for the simulated CD drive of the disc's start
 # benchmark, and the Polish locale used by the tests.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   libfltk1.3-dev libxft-dev libxinerama-dev libxcursor-dev libxfixes-dev libxrender-dev libxext-dev
+  libxrandr-dev
   libpng-dev libfontconfig-dev libfreetype-dev liblitehtml-dev libgumbo-dev libegl-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev
   libgtest-dev libbenchmark-dev

@@ -1,7 +1,7 @@
 // Zoraridaradav: the interactive model of the apparatus. Without arguments it opens its window;
-// with --snapshot it writes a picture of the view without showing one.
+// with --snapshot it writes a picture of the view without any window or display.
 
-#include "platform/appshell.h"
+#include "platform/application.h"
 #include "platform/leakcheck.h"
 #include "platform/startup.h"
 #include "platform/terminaltext.h"
@@ -10,14 +10,6 @@
 #include "viewer/unit1.h"
 
 #include <iostream>
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker: what the D-Bus client that Qt starts keeps until exit is not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-#endif
 
 int main(int argc, char** argv)
 {
@@ -34,20 +26,24 @@ int main(int argc, char** argv)
         std::cout << Usage;
         return 0;
     }
+    if (line.Kind == TCommandLine::TKind::Snapshot) {
+        // Needs no display: the floating-point set-up is the window's, the drawing off the screen.
+        platform::MaskFloatingPointExceptions();
+        const int result = RunSnapshot(line.Snapshot, std::cerr);
+        platform::KeepLoadedLibraries();
+        return result;
+    }
 
-    // The window and the snapshot both draw on the display: without one, a plain error.
+    // The window needs the display: without one, a plain error.
     if (!platform::DisplayReachable("Zoraridaradav"))
         return 1;
-
     // Only the program's name reaches the application: the options are the program's own.
     platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
     int result = 0;
-    if (line.Kind == TCommandLine::TKind::Snapshot) {
-        result = RunSnapshot(line.Snapshot, std::cerr);
-    } else {
+    {
         TForm1 Form1;
         Form1.show();
-        result = Application.exec();
+        result = Application.Run();
     }
     platform::KeepLoadedLibraries();
     return result;

@@ -37,18 +37,16 @@ void Compile(GLuint list, const TShape& shape)
 
 }  // namespace
 
-void CreateViewerModel(TViewerModel& Model, TOGLPanel& Panel)
+void CreateViewerModel(TViewerModel& Model, const TPanelDC& DC)
 {
     Model.Distance = camera::StartDistance;
     Model.AngleZ = camera::StartAngleZ;
     Model.AngleX = camera::StartAngleX;
-    if (!Panel.DC().Context)
+    if (!DC.Context)
         return;
 
-    Model.LabelFont = std::make_unique<TKroj>("Verdana", Panel.DC(), "");
-    // From now on the panel paints with OpenGL: every list below exists before the first paint.
-    Panel.SetWriteME(true);
-    Model.Lists.Tie(Panel.DC(), [&Model](bool Current) {
+    Model.LabelFont = std::make_unique<TKroj>("Verdana", DC, "");
+    Model.Lists.Tie(DC, [&Model](bool Current) {
         if (Current) {
             for (const GLuint list : {Model.CylinderList, Model.SurfaceList, Model.BeamList})
                 if (list != 0)

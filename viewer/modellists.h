@@ -1,6 +1,7 @@
 #pragma once
-// What the viewer window builds when it is created, on its panel's current context: the label
-// font, the camera's starting place and the five display lists of the apparatus model.
+// What the viewer builds on its rendering context when its window is created (or its picture is
+// drawn without one): the label font, the camera's starting place and the five display lists of
+// the apparatus model.
 
 #include "glpanel/contextobjects.h"
 #include "glpanel/kroj.h"
@@ -11,8 +12,9 @@
 
 #include <memory>
 
-// The viewer window's model fields. The font and the lists belong to the panel's context: they
-// are deleted with it current when the model goes, or go with the context if it ends first.
+// The viewer window's model fields. The font and the lists belong to the context they were made
+// in: they are deleted with it current when the model goes, or go with the context if it ends
+// first.
 struct TViewerModel {
     std::unique_ptr<TKroj> LabelFont;
     float Distance = 0, AngleZ = 0, AngleX = 0;
@@ -20,10 +22,10 @@ struct TViewerModel {
     TContextObjects Lists;  // ties the five lists to the panel's context
 };
 
-// Creates the label font "Verdana" on the panel's drawing target, switches the panel's OpenGL
-// painting on, sets the camera to its start (camera.h) and compiles the five lists. The panel's
-// context must be current. A panel without a context gets the camera only: nothing to build on.
-void CreateViewerModel(TViewerModel& Model, TOGLPanel& Panel);
+// Creates the label font "Verdana" on the drawing target, sets the camera to its start
+// (camera.h) and compiles the five lists. The target's context must be current. A target without
+// a context gets the camera only: nothing to build on.
+void CreateViewerModel(TViewerModel& Model, const TPanelDC& DC);
 
 // Sends a shape's primitives to OpenGL (into the list being compiled, or straight to drawing).
 void EmitShape(const viewer::TShape& shape);

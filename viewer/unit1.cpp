@@ -1,81 +1,145 @@
 #include "viewer/unit1.h"
 
-#include "platform/anchors.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/renderingcontext.h"
 #include "platform/savefile.h"
-#include "viewer/bitmapfile.h"
+#include "platform/scale.h"
 #include "viewer/camera.h"
+#include "viewer/picture.h"
 
-#include <QFile>
-#include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QWheelEvent>
-#include <QWindow>
-
-#include <GL/gl.h>
+#include <FL/Fl.H>
 
 #include <algorithm>
+#include <map>
 #include <memory>
-#include <vector>
+#include <string>
+
+using platform::Scaled;
+using platform::TApplication;
 
 namespace {
 
-// The right-hand panel's size that its controls' places were designed for.
-constexpr QSize DesignedPanel1(190, 594);
+// A font of the toolkit for a family of the form ("Verdana"), registered once; the desktop's
+// font system picks the face that stands in for a family it lacks.
+Fl_Font FamilyFont(const char* family)
+{
+    static std::map<std::string, Fl_Font> fonts;
+    static std::map<std::string, std::string> names;
+    static Fl_Font next = FL_FREE_FONT;
+    if (const auto found = fonts.find(family); found != fonts.end())
+        return found->second;
+    // A leading space asks the font system for the family's plain face.
+    const std::string& name = names[family] = std::string(" ") + family;
+    Fl::set_font(next, name.c_str());
+    return fonts[family] = next++;
+}
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1()
+    : Fl_Double_Window(Scaled(222), Scaled(161), Scaled(862), Scaled(MenuHeight + 594), "Lumidor")
 {
-    setupUi(this);
+    const int top = Scaled(MenuHeight);
+    const Fl_Font formFont = FamilyFont("MS Sans Serif");
+    const Fl_Font panelFont = FamilyFont("Verdana");
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    QFont panelFont(QStringLiteral("Verdana"));
-    panelFont.setPixelSize(13);
-    Panel1->setFont(panelFont);
-    // The client area below the menu bar is 862 x 594.
-    resize(862, 594 + MainMenu1->sizeHint().height());
-    move(222, 161);
-    platform::LimitToScreen(this);
+    MainMenu1 = new Fl_Menu_Bar(0, 0, w(), top);
+    MainMenu1->box(FL_FLAT_BOX);
+    MainMenu1->textfont(formFont);
+    MainMenu1->textsize(Scaled(11));
+    MainMenu1->add("&Zapisz/&Zapisz obraz", 0,
+                   [](Fl_Widget*, void* form) {
+                       auto* self = static_cast<TForm1*>(form);
+                       TApplication::Guarded([self] { self->Zapiszobraz1Click(self->MainMenu1); });
+                   },
+                   this);
+    Zapisz1 = MainMenu1->find_item("&Zapisz");
+    Zapiszobraz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Zapisz/&Zapisz obraz"));
 
-    // The sliders grow with the window's height; a slider moved shows in the next frame.
-    for (QSlider* slider : {TrackBar1, TrackBar2, TrackBar3, TrackBar4}) {
-        platform::Anchor(slider, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge, DesignedPanel1);
-        connect(slider, &QSlider::valueChanged, OGLPanel1, [this] { OGLPanel1->PictureChanged(); });
-    }
+    OGLPanel1 = new TOGLPanel(this, 0, top, Scaled(672), Scaled(594));
 
-    using platform::TApplication;
-    connect(Zapiszobraz1, &QAction::triggered, this,
-            TApplication::Guard([this](bool) { Zapiszobraz1Click(Zapiszobraz1); }));
-    SaveDialog1.Filter = QStringLiteral("Win32 Bitmap|*.bmp");
-    SaveDialog1.DefaultExt = QStringLiteral("bmp");
-    Saving.SaveItem = Zapiszobraz1;
+    Panel1 = new Fl_Group(Scaled(672), top, Scaled(190), Scaled(594));
+    Panel1->box(FL_THIN_UP_BOX);
+    const int left = Panel1->x();
+    auto label = [&](int x, int width, const char* caption) {
+        auto* box = new Fl_Box(left + Scaled(x), top + Scaled(8), Scaled(width), Scaled(16), caption);
+        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        box->labelfont(panelFont);
+        box->labelsize(Scaled(13));
+        return box;
+    };
+    Label1 = label(8, 45, "Sensor");
+    Label2 = label(128, 48, "Światlo");
+    auto slider = [&](int x, int min, int max, int position) {
+        auto* bar = new platform::TTrackBar(left + Scaled(x), top + Scaled(32), Scaled(25), Scaled(558));
+        bar->SetRange(min, max);
+        bar->SetPosition(position);
+        // A slider moved shows in the next frame.
+        bar->OnChange = [this] { OGLPanel1->PictureChanged(); };
+        return bar;
+    };
+    TrackBar1 = slider(8, camera::MinTilt, camera::MaxTilt, 0);
+    TrackBar2 = slider(40, camera::MinTurn, camera::MaxTurn, 0);
+    TrackBar3 = slider(128, camera::MinTilt, camera::MaxTilt, 40);
+    TrackBar4 = slider(160, camera::MinTurn, camera::MaxTurn, 0);
+    // The sliders grow with the window's height; the labels above them keep their place.
+    auto* grows = new Fl_Box(left, TrackBar1->y(), Scaled(1), TrackBar1->h());
+    grows->hide();
+    Panel1->resizable(grows);
+    Panel1->end();
+
+    end();
+    resizable(OGLPanel1);
+    // The picture area may shrink to nothing; the window grows no larger than the screen.
+    size_range(Panel1->w(), top);
+    resize(x(), y(), w(), h());
+
+    SaveDialog1.Filter = "Win32 Bitmap|*.bmp";
+    SaveDialog1.DefaultExt = "bmp";
+    // Saves never overlap: "Zapisz obraz" waits while one runs.
+    Saving.Ended = [this] {
+        Zapiszobraz1->activate();
+        MainMenu1->redraw();
+    };
 
     OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
     OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
-    OGLPanel1->installEventFilter(this);
-    // The slider panel and its labels take no mouse: presses there reach nothing.
-    Panel1->installEventFilter(this);
+    OGLPanel1->OnMouseDown = [this](Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        FormMouseDown(Sender, Button, Shift, X, Y);
+    };
+    OGLPanel1->OnMouseMove = [this](Fl_Widget* Sender, TShiftState Shift, int X, int Y) {
+        FormMouseMove(Sender, Shift, X, Y);
+    };
+    OGLPanel1->OnMouseUp = [this](Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        FormMouseUp(Sender, Button, Shift, X, Y);
+    };
+    // Wheel turns over the panel reach the form's handler, as everywhere in the window.
+    OGLPanel1->OnMouseWheel = [this](Fl_Widget*, TShiftState Shift, int WheelDelta, int X, int Y) {
+        FormMouseWheel(this, Shift, WheelDelta, X, Y);
+    };
 
     TApplication::Guarded([this] { FormCreate(this); });
 }
 
-void TForm1::FormCreate(QObject*)
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(Fl_Widget*)
 {
-    CreateViewerModel(*this, *OGLPanel1);
+    CreateViewerModel(*this, OGLPanel1->DC());
+    // From now on the panel paints with OpenGL: every list exists before the first paint.
+    if (OGLPanel1->DC().Context)
+        OGLPanel1->SetWriteME(true);
 }
 
-void TForm1::FormMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+void TForm1::FormMouseDown(Fl_Widget*, TMouseButton, TShiftState, int X, int Y)
 {
     Dragging = true;
     LastX = X;
     LastY = Y;
 }
 
-void TForm1::FormMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
+void TForm1::FormMouseMove(Fl_Widget*, TShiftState, int X, int Y)
 {
     if (!Dragging)
         return;
@@ -86,28 +150,27 @@ void TForm1::FormMouseMove(QObject*, Qt::KeyboardModifiers, int X, int Y)
     OGLPanel1->PictureChanged();
 }
 
-void TForm1::FormMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TForm1::FormMouseUp(Fl_Widget*, TMouseButton, TShiftState, int, int)
 {
     Dragging = false;
 }
 
-void TForm1::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool&)
+void TForm1::FormMouseWheel(Fl_Widget*, TShiftState, int WheelDelta, int, int)
 {
     Distance = camera::WheelDistance(Distance, WheelDelta);
     OGLPanel1->PictureChanged();
 }
 
-void TForm1::OGLPanel1UstawienieRC(QObject*)
+void TForm1::OGLPanel1UstawienieRC(Fl_Widget*)
 {
     SetUpScene();
     frames.Forget();
 }
 
-void TForm1::OGLPanel1Odrysowanie(QObject*)
+void TForm1::OGLPanel1Odrysowanie(Fl_Widget*)
 {
-    const QSize client = OGLPanel1->ClientPixels();
-    const QSize drawable = OGLPanel1->DrawablePixels();
-    frames.Draw(*this, SceneInputs(client.width(), client.height()), drawable.width(), drawable.height());
+    const TPixelSize client = OGLPanel1->ClientPixels(), drawable = OGLPanel1->DrawablePixels();
+    frames.Draw(*this, SceneInputs(client.Width, client.Height), drawable.Width, drawable.Height);
     // Once the light has followed the arm, the frames to come would all look like this one.
     if (frames.LastSettled())
         OGLPanel1->PictureSettled();
@@ -121,143 +184,56 @@ TSceneInputs TForm1::SceneInputs(int Width, int Height) const
     in.Distance = Distance;
     in.AngleZ = AngleZ;
     in.AngleX = AngleX;
-    in.TrackBar1 = TrackBar1->value();
-    in.TrackBar2 = TrackBar2->value();
-    in.TrackBar3 = TrackBar3->value();
-    in.TrackBar4 = TrackBar4->value();
+    in.TrackBar1 = TrackBar1->Position();
+    in.TrackBar2 = TrackBar2->Position();
+    in.TrackBar3 = TrackBar3->Position();
+    in.TrackBar4 = TrackBar4->Position();
     return in;
 }
 
-std::string TForm1::DrawPicture(int Width, int Height, bool TopRowFirst)
-{
-    glViewport(0, 0, Width, Height);
-    frames.Draw(*this, SceneInputs(Width, Height), Width, Height);
-    // Rows tightly packed, whatever the width.
-    std::vector<std::uint8_t> pixels(std::size_t(Width) * std::size_t(Height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    if (TopRowFirst) {
-        const std::size_t row = std::size_t(Width) * 3;
-        for (std::size_t top = 0, bottom = std::size_t(Height) - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row), pixels.begin() + std::ptrdiff_t((top + 1) * row),
-                             pixels.begin() + std::ptrdiff_t(bottom * row));
-    }
-    return bitmapfile::FromGLRows(Width, Height, pixels.data());
-}
-
-void TForm1::Zapiszobraz1Click(QObject*)
+void TForm1::Zapiszobraz1Click(Fl_Widget*)
 {
     const TPanelDC& dc = OGLPanel1->DC();
     if (!dc.Context)
-        throw platform::Exception(TOGLPanelBase::NoContextMessage().toStdString());
+        throw platform::Exception(TOGLPanelBase::NoContextMessage());
+    if (Saving.Running())
+        return;
     if (!SaveDialog1.Execute())
         return;
-    // The back buffer's content after a swap is not defined: draw the frame on the screen again.
-    dc.Context->makeCurrent(dc.Surface);
-    const QSize client = OGLPanel1->ClientPixels();
+    const TPixelSize client = OGLPanel1->ClientPixels();
     // A picture without pixels, or larger than the part of the panel drawn on the screen, is
     // not saved.
-    const QString size = QStringLiteral("%1 x %2").arg(client.width()).arg(client.height());
-    if (client.isEmpty())
-        throw platform::Exception(QStringLiteral("Obraz jest pusty: obszar rysunku ma %1 pikseli").arg(size).toStdString());
-    if (client != OGLPanel1->DrawablePixels())
-        throw platform::Exception(
-            QStringLiteral("Obraz %1 pikseli jest większy niż ekran").arg(size).toStdString());
+    const std::string size = std::to_string(client.Width) + " x " + std::to_string(client.Height);
+    if (client.Empty())
+        throw platform::Exception("Obraz jest pusty: obszar rysunku ma " + size + " pikseli");
+    if (!(client == OGLPanel1->DrawablePixels()))
+        throw platform::Exception("Obraz " + size + " pikseli jest większy niż ekran");
+    // The back buffer's content after a swap is not defined: the frame is drawn again.
+    if (!dc.Context->MakeCurrent())
+        throw platform::Exception(TOGLPanelBase::NoContextMessage());
     // The picture is taken here; the file is written beside the window, which goes on drawing.
-    auto picture = std::make_shared<const std::string>(DrawPicture(client.width(), client.height()));
-    Saving.Start(QFile::encodeName(SaveDialog1.FileName).toStdString(),
-                 [picture](const platform::TWriteFunction& write) { write(*picture); });
-}
-
-bool TForm1::MouseEvent(QObject* sender, QMouseEvent* event, QPoint client)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        FormMouseDown(sender, event->button(), event->modifiers(), client.x(), client.y());
-        return true;
-    case QEvent::MouseMove:
-        FormMouseMove(sender, event->modifiers(), client.x(), client.y());
-        return true;
-    case QEvent::MouseButtonRelease:
-        FormMouseUp(sender, event->button(), event->modifiers(), client.x(), client.y());
-        return true;
-    default:
-        return false;
+    auto picture = std::make_shared<const std::string>(DrawPicture(frames, *this, SceneInputs(client.Width, client.Height)));
+    if (Saving.StartSave(SaveDialog1.FileName, [picture](const platform::TWriteFunction& write) { write(*picture); })) {
+        Zapiszobraz1->deactivate();
+        MainMenu1->redraw();
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+void TForm1::resize(int X, int Y, int W, int H)
 {
-    if (watched == Panel1) {
-        // The toolkit hands on to the panel what its labels leave; the panel keeps it from the
-        // window's handlers. The wheel still zooms.
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            event->accept();
-            return true;
-        default:
-            return QMainWindow::eventFilter(watched, event);
-        }
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, X, Y, W, H);
+    Fl_Double_Window::resize(X, Y, std::min(W, sw), std::min(H, sh));
+}
+
+int TForm1::handle(int event)
+{
+    const int handled = Fl_Double_Window::handle(event);
+    if (event == FL_MOUSEWHEEL && !handled && Fl::event_dy() != 0) {
+        // Over the slider panel the wheel zooms as well; left unhandled, as the window leaves it.
+        TApplication::Guarded([&] {
+            FormMouseWheel(this, 0, -120 * Fl::event_dy(), Fl::event_x(), Fl::event_y() - Scaled(MenuHeight));
+        });
     }
-    if (watched == OGLPanel1) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            bool handled = false;
-            platform::TApplication::Guarded(
-                [&] { handled = MouseEvent(OGLPanel1, mouse, mouse->position().toPoint()); });
-            return handled;
-        }
-        case QEvent::Wheel: {
-            // Wheel turns over the panel reach the form's handler, as everywhere in the window.
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            bool handled = false;
-            platform::TApplication::Guarded([&] {
-                FormMouseWheel(this, wheel->modifiers(), wheel->angleDelta().y(), wheel->position().toPoint(),
-                               handled);
-            });
-            return true;
-        }
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// The form's own mouse events (outside the panel), in client-area coordinates.
-void TForm1::mousePressEvent(QMouseEvent* event)
-{
-    platform::TApplication::Guarded(
-        [&] { MouseEvent(this, event, centralWidget()->mapFrom(this, event->position().toPoint())); });
-}
-
-void TForm1::mouseMoveEvent(QMouseEvent* event)
-{
-    platform::TApplication::Guarded(
-        [&] { MouseEvent(this, event, centralWidget()->mapFrom(this, event->position().toPoint())); });
-}
-
-void TForm1::mouseReleaseEvent(QMouseEvent* event)
-{
-    platform::TApplication::Guarded(
-        [&] { MouseEvent(this, event, centralWidget()->mapFrom(this, event->position().toPoint())); });
-}
-
-void TForm1::wheelEvent(QWheelEvent* event)
-{
-    bool handled = false;
-    platform::TApplication::Guarded([&] {
-        FormMouseWheel(this, event->modifiers(), event->angleDelta().y(),
-                       centralWidget()->mapFrom(this, event->position().toPoint()), handled);
-    });
-    // Left unhandled, as the window leaves it.
-    event->setAccepted(handled);
+    return handled;
 }

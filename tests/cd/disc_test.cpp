@@ -1,7 +1,7 @@
 // The disc as a visitor's computer sees it: the image unpacked, mounted read-only at
-// /media/LUMIDOR in a private mount namespace where Qt, its browser engine, ICU, GLU and every
-// library the disc carries are hidden from the system (visitor.sh), and the programs run there
-// as the unprivileged user, the engine's sandbox on. Needs root (to make the namespace) and a
+// /media/LUMIDOR in a private mount namespace where GLU, the small toolkit, the HTML engine and
+// every library the disc carries are hidden from the system (visitor.sh), and the programs run
+// there as the unprivileged user. Needs root (to make the namespace) and a
 // display; elsewhere the tests are skipped.
 
 #include "child.h"
@@ -105,11 +105,10 @@ bool Listed(const char* list, const std::string& soname)
     return false;
 }
 
-// Whether the host provides the library: the desktop's base, and while the disc carries Qt, what
-// Qt takes from the host besides.
-bool HostProvides(const std::string& soname, bool discCarriesQt)
+// Whether the host provides the library: the desktop's base.
+bool HostProvides(const std::string& soname)
 {
-    return Listed(HOST_LIST, soname) || (discCarriesQt && Listed(QT_HOST_LIST, soname));
+    return Listed(HOST_LIST, soname);
 }
 
 TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
@@ -127,7 +126,6 @@ TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
         done)sh"});
     ASSERT_TRUE(listed.Exited(0)) << listed.Describe();
 
-    const bool discCarriesQt = fs::exists(Temp / "disc/lib/libQt6Core.so.6");
     const std::regex resolved(R"(^\s+(\S+) => (.*) \(0x[0-9a-f]+\)$)");
     std::istringstream lines(listed.out);
     std::string line, file;
@@ -149,16 +147,13 @@ TEST_F(Disc, EveryProgramAndLibraryFindsItsLibrariesOnTheDiscOrInTheHostsBase)
         }
         const std::string name = match[1], path = fs::path(match[2].str()).lexically_normal();
         if (path.rfind(std::string(DiscMount) + "/lib/", 0) != 0) {
-            EXPECT_TRUE(HostProvides(name, discCarriesQt))
+            EXPECT_TRUE(HostProvides(name))
                 << file << " loads " << path << ", neither on the disc nor the host's";
         }
     }
     EXPECT_TRUE(files.count("./cdmenu") && files.count("./Software/Trasownik/Trasownik") &&
                 files.count("./Software/Zoraridaradav/Zoraridaradav"))
         << listed.out;
-    if (discCarriesQt) {
-        EXPECT_TRUE(files.count("./lib/qt6/plugins/platforms/libqxcb.so")) << listed.out;
-    }
 }
 
 TEST_F(Disc, ZoraridaradavDrawsTheApparatusAsTheSystemInstallDoes)
@@ -346,18 +341,6 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     ExpectStartPage(screen, window);
     int background = 0, dark = 0;
 
-    // Where the menu shows its pages through Qt's browser engine, the engine's helper processes
-    // run from the disc with their sandbox on.
-    const bool discCarriesQt = fs::exists(Temp / "disc/lib/libQt6Core.so.6");
-    if (fs::exists(Temp / "disc/lib/qt6/libexec/QtWebEngineProcess")) {
-        const std::vector<pid_t> helpers = ProcessesOf(std::string(DiscMount) + "/lib/qt6/libexec/QtWebEngineProcess");
-        EXPECT_FALSE(helpers.empty());
-        for (pid_t helper : helpers) {
-            const std::string command = testsupport::ReadFile("/proc/" + std::to_string(helper) + "/cmdline");
-            EXPECT_EQ(command.find("--no-sandbox"), std::string::npos) << command;
-        }
-    }
-
     // "Schematy pomiarowe" (7, 72), then "URUCHOM >>" (528, 397) once it is armed (dark text).
     screen.Click(window.x + 7 + 108, window.y + 72 + 28);
     EXPECT_TRUE(WaitFor(
@@ -376,35 +359,11 @@ TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
     XRectangle generator{};
     EXPECT_TRUE(WaitFor([&] { return screen.FindWindow("Generator Przebiegów", started, generator) != 0; },
                         StartTimeout));
-    const std::string maps = testsupport::ReadFile("/proc/" + std::to_string(started[0]) + "/maps");
-    if (discCarriesQt) {
-        EXPECT_NE(maps.find(std::string(DiscMount) + "/lib/libQt6Widgets.so.6"), std::string::npos);
-    }
     kill(started[0], SIGTERM);
 
     // Closing the menu ends the autostart file without a message.
     screen.Close(menu);
     const ChildResult ended = autorun.Wait();
-    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
-}
-
-// Where user namespaces are not allowed, the engine cannot put its page processes into namespaces
-// of their own; it keeps their system-call filter and still shows the page.
-TEST_F(Disc, MenuShowsItsStartPageWhereUserNamespacesAreNotAllowed)
-{
-    Screen screen;
-    ASSERT_TRUE(screen.Open());
-    ChildOptions options;
-    options.timeout = std::chrono::minutes(3);
-    testsupport::ChildProcess menu = StartProgram(UNSHARE, OnDisc({WITHOUT_USER_NAMESPACES, "./cdmenu"}), options);
-    XRectangle window{};
-    Window shown = 0;
-    ASSERT_TRUE(WaitFor([&] { return (shown = screen.FindWindow("CD-ROM Content", {menu.Pid()}, window)) != 0; },
-                        StartTimeout))
-        << "no menu window: " << (kill(menu.Pid(), SIGKILL), menu.Wait().Describe());
-    ExpectStartPage(screen, window);
-    screen.Close(shown);
-    const ChildResult ended = menu.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
 }
 

@@ -1,6 +1,6 @@
-// A program built as the disc's programs are once they are on the small toolkit: the C++
-// run-time inside it, the desktop's libraries from the host, GLU from the disc. It also needs a
-// library that only a Qt program may take from the host (GLib). It is never run, only staged.
+// A program built as the disc's programs are: the C++ run-time inside it, the desktop's
+// libraries from the host, and a library the host does not provide (GLU), which goes on the disc.
+// It is never run, only staged.
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
-// Staging the disc's run-time (cd/stage_runtime.cmake) for a program that is not linked with Qt:
-// it gets its own libraries on the disc and nothing of Qt, and what a Qt program staged before
-// goes.
+// Staging the disc's run-time (cd/stage_runtime.cmake): a program gets on the disc the libraries
+// the host does not provide, each finding its own beside itself, and what an earlier build staged
+// and this one does not need goes.
 
 #include "child.h"
 #include "files.h"
@@ -21,9 +21,7 @@ namespace {
 ChildResult Stage(const fs::path& cd)
 {
     return RunProgram(CMAKE_COMMAND, {"-DCD_ROOT=" + cd.string(), "-DPROGRAMS=" STAGING_PROBE,
-                                      "-DPROGRAM_PATHS=Software/Probe/Probe", "-DHOST_LIST=" HOST_LIST,
-                                      "-DQT_HOST_LIST=" QT_HOST_LIST, "-DOBJDUMP=" OBJDUMP, "-DPATCHELF=" PATCHELF,
-                                      "-P", STAGE_SCRIPT});
+                                      "-DHOST_LIST=" HOST_LIST, "-DPATCHELF=" PATCHELF, "-P", STAGE_SCRIPT});
 }
 
 std::vector<std::string> Tree(const fs::path& folder)
@@ -35,22 +33,18 @@ std::vector<std::string> Tree(const fs::path& folder)
     return names;
 }
 
-TEST(Staging, ProgramWithoutQtGetsItsOwnLibrariesAndNothingOfQt)
+TEST(Staging, TheDiscGetsWhatTheHostLacksAndNothingLeftOver)
 {
     TempFolder cd;
-    // What an earlier build left for a program linked with Qt.
-    fs::create_directories(cd / "Software/Probe");
-    fs::create_directories(cd / "lib/qt6/plugins/platforms");
-    testsupport::WriteFile(cd / "Software/Probe/qt.conf", "[Paths]\n");
-    testsupport::WriteFile(cd / "lib/qt6/plugins/platforms/libqxcb.so", "old");
-    testsupport::WriteFile(cd / "lib/libQt6Core.so.6", "old");
+    // What an earlier build left and this one does not need.
+    fs::create_directories(cd / "lib/old");
+    testsupport::WriteFile(cd / "lib/old/libold.so.1", "old");
+    testsupport::WriteFile(cd / "lib/libold.so.2", "old");
 
     const ChildResult staged = Stage(cd);
     ASSERT_TRUE(staged.Exited(0)) << staged.Describe();
-    // GLU, and GLib, which the host provides only while a Qt program is on the disc; the host's
-    // base (X11, the C and C++ run-time) stays the host's.
-    EXPECT_EQ(Tree(cd), (std::vector<std::string>{"Software", "Software/Probe", "lib", "lib/libGLU.so.1",
-                                                  "lib/libglib-2.0.so.0", "lib/libpcre2-8.so.0"}));
+    // GLU goes on the disc; the host's base (X11, the C run-time) stays the host's.
+    EXPECT_EQ(Tree(cd), (std::vector<std::string>{"lib", "lib/libGLU.so.1"}));
 
     // Each copy finds its own libraries beside itself first.
     const ChildResult rpath = RunProgram(PATCHELF, {"--print-rpath", (cd / "lib/libGLU.so.1").string()});
@@ -60,7 +54,7 @@ TEST(Staging, ProgramWithoutQtGetsItsOwnLibrariesAndNothingOfQt)
     const auto before = fs::last_write_time(cd / "lib/libGLU.so.1");
     ASSERT_TRUE(Stage(cd).Exited(0));
     EXPECT_EQ(fs::last_write_time(cd / "lib/libGLU.so.1"), before);
-    EXPECT_EQ(Tree(cd).size(), 6u);
+    EXPECT_EQ(Tree(cd).size(), 2u);
 }
 
 }  // namespace

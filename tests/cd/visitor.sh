@@ -1,9 +1,8 @@
 #!/bin/bash
 # Runs a command on the disc as a visitor's computer would see it. Started as root inside a
 # private mount namespace (unshare -m), it hides from the system what only the project's set-up
-# installs: Qt and its folders, the browser engine's files, ICU, GLU, the small toolkit and the
-# HTML engine (which the programs carry inside themselves) and every library the disc carries a
-# copy of. It mounts the disc read-only at /media/LUMIDOR and runs the command there as
+# installs: GLU, the small toolkit and the HTML engine (which the programs carry inside
+# themselves) and every library the disc carries a copy of. It mounts the disc read-only at /media/LUMIDOR and runs the command there as
 # the unprivileged user (uid and gid 65534) with a writable home of its own.
 #   unshare -m --propagation private visitor.sh DISC-FOLDER COMMAND [ARGUMENT...]
 set -euo pipefail
@@ -11,16 +10,14 @@ disc=$1
 shift
 
 # The system's copies are whited out of the library folder by an overlay, so the loader finds no
-# such file there: each library under the name the loader asks for (libQt6Core.so.6, libnss3.so),
-# and Qt's own folder. VISITOR_HIDES names more libraries the visitor's computer lacks (libX11).
+# such file there: each library under the name the loader asks for (libGLU.so.1). VISITOR_HIDES names more libraries the visitor's computer lacks (libX11).
 libraries=/usr/lib/x86_64-linux-gnu
 # What this namespace makes lives in a file system of its own, gone with the namespace.
 scratch=/mnt
 mkdir -p "$scratch" /media
 mount -t tmpfs visitor "$scratch"
 mkdir "$scratch/upper" "$scratch/work"
-mknod "$scratch/upper/qt6" c 0 0
-for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$libraries"/libGLU* \
+for name in "$disc"/lib/lib*.so* "$libraries"/libGLU* \
     "$libraries"/libfltk* "$libraries"/liblitehtml* "$libraries"/libgumbo* ${VISITOR_HIDES:-}; do
     name=${name##*/}
     name=${name%%.so*}
@@ -33,9 +30,6 @@ for name in "$disc"/lib/lib*.so* "$libraries"/libQt6* "$libraries"/libicu* "$lib
     done
 done
 mount -t overlay hidden -o "lowerdir=$libraries,upperdir=$scratch/upper,workdir=$scratch/work" "$libraries"
-for folder in /usr/lib/qt6 /usr/share/qt6; do
-    [ -d "$folder" ] && mount -t tmpfs -o ro,mode=755 hidden "$folder"
-done
 
 # The disc, read-only, where a desktop mounts removable media.
 mount -t tmpfs -o mode=755 media /media

@@ -5,15 +5,16 @@
 #include "generator/previewpositions.h"
 #include "generator/unit1.h"
 #include "glpanel/oglpanel.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
 
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QTest>
-#include <QTimer>
-#include <QVBoxLayout>
+#include "boxes.h"
+#include "panelframes.h"
+#include "screen.h"
+#include "ui.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Window.H>
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -21,54 +22,61 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+
+using namespace testsupport;
 
 namespace {
 
-// A panel whose draw handler the test sets, and a way to run frames until a condition holds.
+// A panel whose draw handler the test sets, alone in a window of the given size.
 struct PanelForm {
-    QWidget owner;
+    Fl_Window owner;
     TOGLPanel_safe* panel;
     std::function<void()> draw;
 
-    explicit PanelForm(QSize size)
+    PanelForm(int width, int height) : owner(width, height)
     {
-        auto* layout = new QVBoxLayout(&owner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        panel = new TOGLPanel_safe(&owner);
-        layout->addWidget(panel);
-        owner.resize(size);
-        panel->UstawienieRC = [](QObject*) {
+        panel = new TOGLPanel_safe(&owner, 0, 0, width, height);
+        owner.end();
+        panel->UstawienieRC = [](Fl_Widget*) {
             glClearColor(1, 1, 1, 1);
             glPointSize(2);
         };
-        panel->Odrysowanie = [this](QObject*) {
+        panel->Odrysowanie = [this](Fl_Widget*) {
             if (draw)
                 draw();
         };
         owner.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        EXPECT_TRUE(WaitUntil([&] { return owner.visible() && panel->visible(); }));
     }
-
-    QSize Pixels() const { return panel->ClientPixels(); }
 };
 
-QImage BackBuffer(QSize size)
+// A picture read back from OpenGL: RGBA bytes, rows from the bottom.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+    std::uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+Picture BackBuffer(int width, int height)
 {
-    QImage image(size, QImage::Format_RGBA8888);
+    Picture picture{width, height, std::vector<std::uint32_t>(size_t(width) * height)};
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    return image;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
+    return picture;
 }
 
 // The picture of the whole scan drawn in one frame straight into the back buffer: every
 // position in a line strip, then every position as a point, divided into calls as the preview
 // divides them (where lines leave the picture, the division may change a few pixels).
-void DrawWholeScan(const TLicz& scan, QSize size)
+void DrawWholeScan(const TLicz& scan, int width, int height)
 {
     glClear(GL_COLOR_BUFFER_BIT);
-    SetPreviewProjection(size.width(), size.height());
+    SetPreviewProjection(width, height);
     glColor3f(0.95f, 0.95f, 1.0f);
     glBegin(GL_TRIANGLE_FAN);
     glVertex2f(0, 0);
@@ -103,50 +111,49 @@ void DrawWholeScan(const TLicz& scan, QSize size)
 // as the preview does. Where lines and points leave the picture, the rasteriser's clipping
 // depends on the size of the buffer drawn into, so a few pixels at those places differ from
 // drawing straight into the window's buffer.
-void DrawWholeScanOffScreen(const TLicz& scan, QSize size)
+void DrawWholeScanOffScreen(const TLicz& scan, int width, int height)
 {
     GLuint framebuffer = 0, colour = 0;
     glGenFramebuffers(1, &framebuffer);
     glGenRenderbuffers(1, &colour);
     glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width(), size.height());
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    DrawWholeScan(scan, size);
+    DrawWholeScan(scan, width, height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &colour);
 }
 
-// Whether every position of the scan that lies well inside the picture shows a black point
-// (the image read from OpenGL: rows from the bottom); the count of positions checked.
-int PositionsWithoutAPoint(const TLicz& scan, const QImage& picture, int* checked)
+// How many positions of the scan that lie well inside the picture show no black point; the
+// count of positions checked goes to `checked`.
+int PositionsWithoutAPoint(const TLicz& scan, const Picture& picture, int* checked)
 {
     const std::vector<float> p = PreviewPositions(scan);
-    const auto [scaleX, scaleY] = PreviewPixelScale(picture.width(), picture.height());
+    const auto [scaleX, scaleY] = PreviewPixelScale(picture.width, picture.height);
+    const std::uint32_t black = 0xFF000000;  // RGBA bytes read as a little-endian word
     int missing = 0;
     *checked = 0;
     for (size_t i = 0; i + 1 < p.size(); i += 2) {
-        const double x = picture.width() / 2.0 + p[i] * scaleX, y = picture.height() / 2.0 + p[i + 1] * scaleY;
-        if (!(x >= 2 && x < picture.width() - 2 && y >= 2 && y < picture.height() - 2))
+        const double x = picture.width / 2.0 + p[i] * scaleX, y = picture.height / 2.0 + p[i + 1] * scaleY;
+        if (!(x >= 2 && x < picture.width - 2 && y >= 2 && y < picture.height - 2))
             continue;
         ++*checked;
         // A point of two pixels covers the pixel its centre lies in.
-        missing += picture.pixel(int(x), int(y)) != qRgba(0, 0, 0, 255);
+        missing += picture.Pixel(int(x), int(y)) != black;
     }
     return missing;
 }
 
-int DifferentPixels(const QImage& a, const QImage& b)
+int DifferentPixels(const Picture& a, const Picture& b)
 {
     int different = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            different += a.pixel(x, y) != b.pixel(x, y);
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        different += a.pixels[i] != b.pixels[i];
     return different;
 }
 
@@ -155,46 +162,44 @@ TEST(PreviewProgress, FinishedPictureIsTheWholeScanDrawnAtOnce)
     struct Case {
         const char* what;
         TScanTexts grid;
-        QSize size;
+        int width, height;
         bool offScreenReference;
     } cases[] = {
-        {"starting grid", {"20", "-80", "80", "10", "0", "180"}, {404, 387}, false},
-        {"many points to a pixel, odd size", {"300", "-90", "90", "300", "0", "360"}, {403, 385}, false},
-        {"positions beyond the rim and off the picture", {"150", "-200", "200", "150", "-45", "700"}, {300, 420}, true},
+        {"starting grid", {"20", "-80", "80", "10", "0", "180"}, 404, 387, false},
+        {"many points to a pixel, odd size", {"300", "-90", "90", "300", "0", "360"}, 403, 385, false},
+        {"positions beyond the rim and off the picture", {"150", "-200", "200", "150", "-45", "700"}, 300, 420, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TLicz scan;
         GenerateScan(scan, c.grid, '.');
-        PanelForm form(c.size);
-        const QSize size = form.Pixels();
-        ASSERT_EQ(size, c.size);
+        PanelForm form(c.width, c.height);
+        ASSERT_EQ(form.panel->ClientPixels(), (TPixelSize{c.width, c.height}));
 
-        QImage whole, atOnce, grown;
-        int frames = 0, grownFrames = 0;
+        Picture whole, atOnce, grown;
+        int grownFrames = 0;
         TPreview preview, once;
         once.PieceTime = {};
         preview.PieceTime = std::chrono::nanoseconds(1);  // one chunk of steps a frame
         form.draw = [&] {
-            ++frames;
-            if (whole.isNull()) {
+            if (whole.Empty()) {
                 if (c.offScreenReference)
-                    DrawWholeScanOffScreen(scan, size);
+                    DrawWholeScanOffScreen(scan, c.width, c.height);
                 else
-                    DrawWholeScan(scan, size);
-                whole = BackBuffer(size);
-            } else if (atOnce.isNull()) {
-                once.Draw(scan, 1, size.width(), size.height());
+                    DrawWholeScan(scan, c.width, c.height);
+                whole = BackBuffer(c.width, c.height);
+            } else if (atOnce.Empty()) {
+                once.Draw(scan, 1, c.width, c.height);
                 EXPECT_TRUE(once.Complete());
-                atOnce = BackBuffer(size);
-            } else if (grown.isNull()) {
-                preview.Draw(scan, 1, size.width(), size.height());
+                atOnce = BackBuffer(c.width, c.height);
+            } else if (grown.Empty()) {
+                preview.Draw(scan, 1, c.width, c.height);
                 ++grownFrames;
                 if (preview.Complete())
-                    grown = BackBuffer(size);
+                    grown = BackBuffer(c.width, c.height);
             }
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !grown.isNull(); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return !grown.Empty(); }, 30000));
         if (scan.size() > 2 * TPreview::ChunkSteps) {
             EXPECT_GT(grownFrames, 4) << "drawn in one piece";
         }
@@ -211,36 +216,35 @@ TEST(PreviewProgress, FinishedPictureIsKept)
 {
     TLicz scan;
     GenerateScan(scan, {"200", "-90", "90", "200", "0", "360"}, '.');
-    PanelForm form({300, 300});
-    const QSize size = form.Pixels();
+    PanelForm form(300, 300);
     TPreview preview;
     preview.PieceTime = std::chrono::nanoseconds(1);
     std::uint64_t version = 1;
     int framesToFinish = 0, framesAfter = 0;
-    QImage first, kept;
+    Picture first, kept;
     form.draw = [&] {
         const bool wasComplete = preview.Complete() && framesToFinish > 0;
-        preview.Draw(scan, version, size.width(), size.height());
+        preview.Draw(scan, version, 300, 300);
         if (!wasComplete) {
             ++framesToFinish;
             if (preview.Complete())
-                first = BackBuffer(size);
+                first = BackBuffer(300, 300);
         } else if (++framesAfter == 3) {
-            kept = BackBuffer(size);
+            kept = BackBuffer(300, 300);
         }
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kept.isNull(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !kept.Empty(); }, 30000));
     EXPECT_GT(framesToFinish, 4);
     EXPECT_EQ(DifferentPixels(first, kept), 0);
 
     // A new version of the scan starts a new picture.
     version = 2;
     form.draw = [&] {
-        preview.Draw(scan, version, size.width(), size.height());
+        preview.Draw(scan, version, 300, 300);
         ++framesAfter;
     };
     const int before = framesAfter;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return framesAfter > before; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return framesAfter > before; }, 10000));
     EXPECT_FALSE(preview.Complete());
 }
 
@@ -249,148 +253,157 @@ protected:
     void SetUp() override
     {
         form = std::make_unique<TForm1>();
+        frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
+        ASSERT_TRUE(frames->WaitResting());
     }
+    void TearDown() override
+    {
+        form.reset();
+        frames.reset();
+    }
+    void Grid(Fl_Input* tilts, const char* tiltCount, Fl_Input* turns, const char* turnCount)
+    {
+        tilts->value(tiltCount);
+        turns->value(turnCount);
+    }
+    BoxWatcher boxes;
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<FrameCounter> frames;
 };
 
-// A timer that should fire every 10 ms: its longest gap is the longest time the window did
-// not get to its input.
+// A timer that should run every 10 ms: its longest gap is the longest time the window did not
+// get to its input.
 struct Responsiveness {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer tick;
-    Responsiveness()
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    Responsiveness() { Fl::add_timeout(0.01, Tick, this); }
+    ~Responsiveness() { Fl::remove_timeout(Tick, this); }
+    static void Tick(void* self)
     {
-        clock.start();
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        tick.start(10);
+        auto* r = static_cast<Responsiveness*>(self);
+        const Clock::time_point now = Clock::now();
+        r->longest = std::max(r->longest, now - r->last);
+        r->last = now;
+        Fl::repeat_timeout(0.01, Tick, self);
     }
+    double LongestMs() const { return std::chrono::duration<double, std::milli>(longest).count(); }
 };
 
 TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsBuiltAndDrawn)
 {
-    form->Edit9->setText("3000");
-    form->Edit10->setText("-90");
-    form->Edit11->setText("90");
-    form->Edit12->setText("3000");
-    form->Edit14->setText("360");
-    QTest::qWait(50);
+    form->Edit10->value("-90");
+    form->Edit11->value("90");
+    form->Edit14->value("360");
+    Grid(form->Edit9, "3000", form->Edit12, "3000");
+    // The keys go into the edit of the other arm's first turn while the scan is built and drawn.
+    ClickAt(form->Edit13, 50, 5);
+    PressKey(FL_End);
+    Fl::focus(form->Edit13);
     Responsiveness answers;
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    form->Button2->do_callback();
     EXPECT_TRUE(form->Building());
-    // Typing goes into the edit while the scan is built and while the preview grows.
     int typedWhileBuilding = 0, typedWhileDrawing = 0;
-    QTimer typing;
-    QObject::connect(&typing, &QTimer::timeout, [&] {
-        if (form->PreviewComplete() && !form->Building())
-            return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((form->Building() || !form->PreviewComplete()) && std::chrono::steady_clock::now() < end) {
         (form->Building() ? typedWhileBuilding : typedWhileDrawing)++;
-        QCoreApplication::postEvent(form->Edit8, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
-    });
-    typing.start(30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building() && form->PreviewComplete(); }, 60000));
-    typing.stop();
-    QTest::qWait(50);
-    EXPECT_EQ(form->SunScan.size(), 9000000u);
+        SendKeyNow('7');
+        RunEventsFor(30);
+    }
+    RunEventsFor(100);
+    EXPECT_EQ(form->SunScan->size(), 9000000u);
     EXPECT_GT(typedWhileBuilding, 0);
     EXPECT_GT(typedWhileDrawing, 0);
-    EXPECT_EQ(form->Edit8->text(), "200" + QString(typedWhileBuilding + typedWhileDrawing, '7'));
-    EXPECT_LT(answers.longest, 250) << "ms without input handled";
+    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typedWhileBuilding + typedWhileDrawing, '7'));
+    EXPECT_LT(answers.LongestMs(), 250) << "ms without input handled";
 }
 
 TEST_F(BigPreview, ScansAreReplacedInTheOrderAsked)
 {
-    // A long scan on "Światło", then a short one, then the sensor's: each waits for the one
-    // before, and a save waits for all of them.
-    form->Edit9->setText("2000");
-    form->Edit12->setText("2000");
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    form->Edit9->setText("3");
-    form->Edit12->setText("20");
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    EXPECT_FALSE(form->Building());
-    EXPECT_EQ(form->SunScan.size(), 60u);
+    // A long scan on "Światło", then a short one: the short one waits for the long one.
+    Grid(form->Edit9, "2000", form->Edit12, "2000");
+    form->Button2->do_callback();
+    Grid(form->Edit9, "3", form->Edit12, "20");
+    form->Button2->do_callback();
+    ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }, 30000));
+    EXPECT_EQ(form->SunScan->size(), 60u);
 
-    form->Edit9->setText("2000");
-    form->Edit12->setText("2000");
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    form->PageControl1->setCurrentIndex(1);
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-    EXPECT_EQ(form->SunScan.size(), 4000000u);
-    EXPECT_EQ(form->SensorScan.size(), 200u);
+    // A long one on "Światło", then the sensor's, then "Zapisz": each waits for the one before.
+    Grid(form->Edit9, "2000", form->Edit12, "2000");
+    form->Button2->do_callback();
+    form->Button1->do_callback();
+    std::size_t sunAtSave = 0, sensorAtSave = 0;
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        sunAtSave = form->SunScan->size();
+        sensorAtSave = form->SensorScan->size();
+        chooser.hide();
+    };
+    form->Zapisz1->do_callback(form->MainMenu1);
+    ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }, 30000));
+    platform::TFileDialog::AnswerForTests = nullptr;
+    EXPECT_EQ(form->SunScan->size(), 4000000u);
+    EXPECT_EQ(form->SensorScan->size(), 200u);
+    EXPECT_EQ(sunAtSave, 4000000u);
+    EXPECT_EQ(sensorAtSave, 200u);
 }
 
 TEST_F(BigPreview, EachTabsFinishedPictureIsShownAgainAtOnce)
 {
-    // Frames counted, and the first one that shows the finished picture of the tab in front.
-    int frames = 0, finishedAt = -1;
-    auto draw = form->OGLPanel_safe1->Odrysowanie;
-    form->OGLPanel_safe1->Odrysowanie = [&](QObject* sender) {
-        draw(sender);
-        ++frames;
+    // The first frame that shows the finished picture of the tab in front (counted after the
+    // counter of the fixture).
+    int finishedAt = -1;
+    FrameCounter watch(*form->OGLPanel_safe1, [&] {
         if (finishedAt < 0 && !form->Building() && form->PreviewComplete())
-            finishedAt = frames;
-    };
+            finishedAt = frames->Count();
+    });
     // Frames until the finished picture, and the picture on the screen.
     const auto finish = [&](const std::function<void()>& change) {
-        const int from = frames;
+        const int from = frames->Count();
         finishedAt = -1;
         change();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finishedAt > from; }, 30000));
+        EXPECT_TRUE(WaitUntil([&] { return finishedAt > from; }, 30000));
         const int took = finishedAt - from;
-        QTest::qWait(50);
-        TOGLPanel_safe* panel = form->OGLPanel_safe1;
-        const QPoint at = panel->mapToGlobal(QPoint(0, 0));
-        return std::make_pair(took, panel->screen()->grabWindow(0, at.x(), at.y(), panel->width(), panel->height()).toImage());
+        EXPECT_TRUE(frames->WaitResting());
+        return std::make_pair(took, GrabScreen(form->OGLPanel_safe1));
     };
-    form->Edit9->setText("20000");
-    form->Edit12->setText("100");
-    const auto [lightFrames, light] = finish([&] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    Grid(form->Edit9, "20000", form->Edit12, "100");
+    const auto [lightFrames, light] = finish([&] { form->Button2->do_callback(); });
     EXPECT_GT(lightFrames, 2);
-    form->PageControl1->setCurrentIndex(1);
-    form->Edit2->setText("20000");
-    form->Edit5->setText("7");
-    const QImage sensor = finish([&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }).second;
-    EXPECT_GT(DifferentPixels(light, sensor), 1000);
+    form->PageControl1->value(form->TabSheet2);
+    form->PageControl1->do_callback();
+    Grid(form->Edit2, "20000", form->Edit5, "7");
+    const ScreenImage sensor = finish([&] { form->Button1->do_callback(); }).second;
+    int different = 0;
+    for (size_t i = 0; i < light.pixels.size(); ++i)
+        different += light.pixels[i] != sensor.pixels[i];
+    EXPECT_GT(different, 1000);
 
-    for (int tab : {0, 1, 0}) {
-        const auto [took, again] = finish([&] { form->PageControl1->setCurrentIndex(tab); });
-        EXPECT_EQ(took, 1) << "tab " << tab << " drawn anew";
-        EXPECT_EQ(DifferentPixels(again, tab == 0 ? light : sensor), 0) << "tab " << tab;
+    for (Fl_Group* tab : {form->TabSheet1, form->TabSheet2, form->TabSheet1}) {
+        const auto [took, again] = finish([&] {
+            form->PageControl1->value(tab);
+            form->PageControl1->do_callback();
+        });
+        EXPECT_EQ(took, 1) << tab->label() << " drawn anew";
+        EXPECT_TRUE(again.pixels == (tab == form->TabSheet1 ? light : sensor).pixels) << tab->label();
     }
 }
 
 TEST_F(BigPreview, ScanTooLargeForTheMemoryIsRefusedAndTheScanKept)
 {
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    ASSERT_EQ(form->SunScan.size(), 200u);
+    form->Button2->do_callback();
+    ASSERT_EQ(form->SunScan->size(), 200u);
     // 2147483520 x 4 steps of 8 bytes: more than this machine can give.
-    form->Edit9->setText("2147483520");
-    form->Edit12->setText("4");
-    QString text;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    answer.start(10);
+    Grid(form->Edit9, "2147483520", form->Edit12, "4");
     const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
-    QTest::mouseClick(form->Button2, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
-    EXPECT_EQ(text, "Out of memory.");
+    form->Button2->do_callback();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "Out of memory.");
     // Shown by the guard of the call that takes the result back, not after crossing the loop.
     EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), unguarded);
-    EXPECT_FALSE(form->Building());
-    EXPECT_EQ(form->SunScan.size(), 200u);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }));
+    EXPECT_EQ(form->SunScan->size(), 200u);
 }
 
 }  // namespace

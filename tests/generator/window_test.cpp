@@ -1,37 +1,57 @@
-// The generator window, driven as a user drives it: real window, real OpenGL, real input.
+// The generator window, driven as a user drives it: a real window under the display, real input
+// through the X server (mouse, keys, drops), the file dialog answered as a user would.
 
 #include "generator/directive.h"
 #include "generator/scanplan.h"
 #include "generator/unit1.h"
-#include "platform/appshell.h"
+#include "platform/application.h"
+#include "platform/fontfaces.h"
+#include "platform/formcontrols.h"
 
+#include "boxes.h"
+#include "drop.h"
 #include "files.h"
-#include "frames.h"
-#include "grab.h"
-#include "modal.h"
+#include "panelframes.h"
+#include "screen.h"
+#include "ui.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTest>
-#include <QTimer>
-
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
+
+// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
+void Then(std::function<void()> fn, double seconds = 0.15)
+{
+    Fl::add_timeout(seconds, [](void* data) {
+        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
+        (*call)();
+    }, new std::function<void()>(std::move(fn)));
+}
+
+std::string Joined(const std::array<Fl_Input*, 6>& edits)
+{
+    std::string texts;
+    for (Fl_Input* edit : edits)
+        texts += (texts.empty() ? "" : " ") + std::string(edit->value());
+    return texts;
+}
 
 class GeneratorWindow : public testing::Test {
 protected:
@@ -41,159 +61,240 @@ protected:
         // Count the frames the preview draws, so that tests can wait for the next ones.
         frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+        // Keys go to the window under the pointer (there is no window manager to give the focus).
+        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
         WaitSettled();
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        platform::TFileDialog::AnswerForTests = nullptr;
+        form.reset();
+        frames.reset();
+        RunEventsFor(20);
+    }
 
-    void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
     // Until the preview is complete and the panel rests.
     void WaitSettled() { ASSERT_TRUE(frames->WaitResting()) << "the preview did not settle"; }
 
-    // The preview still follows the tabs: a switch to the other tab and back shows in frames.
-    void ExpectPreviewGoesOn()
-    {
-        const int tab = form->PageControl1->currentIndex();
-        form->PageControl1->setCurrentIndex(1 - tab);
-        WaitFrames(1);
-        form->PageControl1->setCurrentIndex(tab);
-        WaitSettled();
-    }
-
-    void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-
-    void ChooseTab(int index)
-    {
-        QTabBar* bar = form->PageControl1->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        ASSERT_EQ(form->PageControl1->currentIndex(), index);
-    }
-
-    void ChooseMode(QComboBox* combo, int index)
-    {
-        combo->setFocus();
-        QTest::keyClick(combo, index == 0 ? Qt::Key_Up : Qt::Key_Down);
-        ASSERT_EQ(combo->currentIndex(), index);
-    }
-
-    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    // "Plik" > "Zapisz" with the mouse.
-    void ChooseSave() { ChooseFromMenu(form->Zapisz1); }
-    void ChooseOpen() { ChooseFromMenu(form->Otworz1); }
-    void ChooseFromMenu(QAction* action)
-    {
-        QMenuBar* bar = form->MainMenu1;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Plik1->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Plik1->isVisible(); }));
-        QTest::mouseClick(form->Plik1, Qt::LeftButton, {}, form->Plik1->actionGeometry(action).center());
-    }
-
-    std::array<QLineEdit*, 6> LightEdits() const
-    {
-        return {form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
-    }
-    std::array<QLineEdit*, 6> SensorEdits() const
-    {
-        return {form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
-    }
-    static QString Joined(const std::array<QLineEdit*, 6>& edits)
-    {
-        QStringList texts;
-        for (QLineEdit* edit : edits)
-            texts << edit->text();
-        return texts.join(' ');
-    }
-
     // The preview as it is on the screen.
-    QImage Preview()
+    ScreenImage Preview()
     {
         WaitSettled();
         return GrabScreen(form->OGLPanel_safe1);
     }
 
-    static int CountPixels(const QImage& image, QRgb colour)
+    static int CountPixels(const ScreenImage& image, std::uint32_t colour)
     {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == colour;
-        return count;
+        return int(std::count(image.pixels.begin(), image.pixels.end(), colour));
     }
 
-    // Answers error boxes with OK and the dialogs the tests queue.
-    ModalWatcher boxes;
+    // Clicks into the edit, selects all of it and types the text over it.
+    void Type(Fl_Input* edit, const std::string& text)
+    {
+        ClickAt(edit, edit->w() / 2, edit->h() / 2);
+        ASSERT_EQ(Fl::focus(), edit);
+        PressKey('a', /*ctrl=*/true);
+        if (text.empty())
+            PressKey(FL_BackSpace);
+        else
+            TypeText(text);
+        ASSERT_EQ(std::string(edit->value()), text);
+    }
+
+    void Click(Fl_Widget* button) { ClickAt(button, button->w() / 2, button->h() / 2); }
+
+    // Clicks the tab's caption.
+    void ChooseTab(int index)
+    {
+        Fl_Widget* sheet = form->PageControl1->child(index);
+        Fl_Tabs* tabs = form->PageControl1;
+        for (int x = 2; x < tabs->w(); x += 4)
+            if (tabs->which(tabs->x() + x, tabs->y() + 8) == sheet) {
+                ClickAt(tabs, x + 4, 8);
+                break;
+            }
+        ASSERT_EQ(tabs->value(), sheet);
+    }
+
+    // Opens the mode's list with a click and picks the item with the keys.
+    void ChooseMode(Fl_Choice* mode, int index)
+    {
+        Then([index] {
+            PressKey(index == 0 ? FL_Up : FL_Down);
+            PressKey(FL_Enter);
+        });
+        Click(mode);
+        RunEventsFor(30);
+        ASSERT_EQ(mode->value(), index);
+    }
+
+    // "Plik" > "Zapisz" and "Plik" > "Otwórz" with the menu's Alt letters.
+    void ChooseFromMenu(char letter)
+    {
+        // The keys go to the window under the pointer.
+        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
+        Then([letter] { PressKey(letter); });
+        PressKey('p', false, /*alt=*/true);
+        RunEventsFor(30);
+    }
+    void ChooseSave() { ChooseFromMenu('z'); }
+    void ChooseOpen() { ChooseFromMenu('o'); }
+
+    // Answers the next file dialog with `path` (as if typed and confirmed); the path it offered
+    // goes to `offered`.
+    void AnswerDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr)
+    {
+        platform::TFileDialog::AnswerForTests = [path, offered, filter](Fl_File_Chooser& chooser) {
+            if (offered)
+                *offered = chooser.value() ? chooser.value() : "";
+            if (filter)
+                *filter = chooser.filter() ? chooser.filter() : "";
+            chooser.value(path.c_str());
+            chooser.hide();
+            platform::TFileDialog::AnswerForTests = nullptr;
+        };
+    }
+
+    std::array<Fl_Input*, 6> LightEdits() const
+    {
+        return {form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
+    }
+    std::array<Fl_Input*, 6> SensorEdits() const
+    {
+        return {form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
+    }
+
+    std::string Text() const { return DirectiveText(*form->SunScan, *form->SensorScan, form->DecimalSeparator); }
+
+    // Waits for the work beside the window and for what waited for it.
+    bool WaitIdle(int timeoutMs = 30000)
+    {
+        return WaitUntil([&] { return !form->Building() && !form->Saving.Running(); }, timeoutMs);
+    }
+
+    BoxWatcher boxes;
+    TempFolder folder;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<FrameCounter> frames;
 };
 
 TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
 {
-    EXPECT_EQ(form->windowTitle(), "Generator Przebiegów");
-    EXPECT_EQ(form->centralWidget()->size(), QSize(404, 576));
-    EXPECT_EQ(form->Panel1->height(), 189);
-    EXPECT_EQ(form->PageControl1->geometry(), QRect(1, 1, 402, 187));  // inside Panel1's border
-    EXPECT_EQ(form->OGLPanel_safe1->geometry(), QRect(0, 189, 404, 387));
-    EXPECT_EQ(form->font().family(), "Courier New");
-    EXPECT_EQ(form->font().pixelSize(), 11);
-    EXPECT_EQ(form->PageControl1->tabText(0), "Światło");
-    EXPECT_EQ(form->PageControl1->tabText(1), "Sensor");
-    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
-    for (QComboBox* combo : {form->ComboBox1, form->ComboBox2}) {
-        EXPECT_EQ(combo->currentText(), "Klasyczny");
-        EXPECT_EQ(combo->itemText(1), "Losowy");
+    EXPECT_STREQ(form->label(), "Generator Przebiegów");
+    const int menu = TForm1::MenuHeight;
+    EXPECT_EQ(form->w(), 404);
+    EXPECT_EQ(form->h(), menu + 576);
+    EXPECT_EQ(form->x(), 193);
+    EXPECT_EQ(form->y(), 111);
+    struct Place {
+        const char* name;
+        Fl_Widget* control;
+        int x, y, w, h;
+    } const places[] = {
+        {"Panel1", form->Panel1, 0, menu, 404, 189},
+        {"PageControl1", form->PageControl1, 1, menu + 1, 402, 187},
+        {"OGLPanel_safe1", form->OGLPanel_safe1, 0, menu + 189, 404, 387},
+        // Within the tab page, whose client area starts inside the page control's border.
+        {"ComboBox1", form->ComboBox1, 5 + 8, menu + 25 + 8, 89, 22},
+        {"GroupBox4", form->GroupBox4, 5, menu + 25 + 56, 393, 97},
+        {"Edit9", form->Edit9, 5 + 24, menu + 25 + 56 + 32, 137, 22},
+        {"Edit14", form->Edit14, 5 + 272, menu + 25 + 56 + 56, 57, 22},
+        {"Label12", form->Label12, 5 + 176, menu + 25 + 56 + 16, 112, 14},
+        {"GroupBox3", form->GroupBox3, 5, menu + 25 + 56, 121, 49},
+        {"Edit8", form->Edit8, 5 + 56, menu + 25 + 56 + 16, 57, 22},
+        {"Button2", form->Button2, 5 + 256, menu + 25 + 32, 137, 25},
+        {"Button1", form->Button1, 5 + 256, menu + 25 + 32, 137, 25},
+    };
+    for (const Place& p : places) {
+        EXPECT_EQ(p.control->x(), p.x) << p.name;
+        EXPECT_EQ(p.control->y(), p.y) << p.name;
+        EXPECT_EQ(p.control->w(), p.w) << p.name;
+        EXPECT_EQ(p.control->h(), p.h) << p.name;
     }
-    const QStringList starting{"20", "-80", "80", "10", "0", "180"};
-    const std::array<QLineEdit*, 6> light{form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
-    const std::array<QLineEdit*, 6> sensor{form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(light[i]->text(), starting[i]);
-        EXPECT_EQ(sensor[i]->text(), starting[i]);
+    const Fl_Font font = platform::ToolkitFont("Courier New", false);
+    for (Fl_Widget* control : std::initializer_list<Fl_Widget*>{form->Label9, form->Button2, form->GroupBox4}) {
+        EXPECT_EQ(control->labelfont(), font);
+        EXPECT_EQ(control->labelsize(), 11);
     }
-    EXPECT_TRUE(form->GroupBox4->isVisible());
-    EXPECT_FALSE(form->GroupBox3->isVisible());
-    EXPECT_EQ(form->Plik1->title(), "Plik");
-    EXPECT_EQ(form->Zapisz1->text(), "Zapisz");
-    EXPECT_TRUE(form->SunScan.empty() && form->SensorScan.empty());
+    EXPECT_EQ(form->Edit9->textfont(), font);
+    EXPECT_STREQ(form->TabSheet1->label(), "Światło");
+    EXPECT_STREQ(form->TabSheet2->label(), "Sensor");
+    EXPECT_EQ(form->PageControl1->value(), form->TabSheet1);
+    for (Fl_Choice* combo : {form->ComboBox1, form->ComboBox2}) {
+        EXPECT_EQ(combo->value(), 0);
+        EXPECT_STREQ(combo->text(0), "Klasyczny");
+        EXPECT_STREQ(combo->text(1), "Losowy");
+    }
+    EXPECT_EQ(Joined(LightEdits()), "20 -80 80 10 0 180");
+    EXPECT_EQ(Joined(SensorEdits()), "20 -80 80 10 0 180");
+    EXPECT_STREQ(form->Edit8->value(), "200");
+    EXPECT_STREQ(form->Button2->label(), "Generuj");
+    EXPECT_TRUE(form->GroupBox4->visible());
+    EXPECT_FALSE(form->GroupBox3->visible());
+    EXPECT_STREQ(form->Plik1->label(), "&Plik");
+    EXPECT_STREQ(form->Otworz1->label(), "&Otwórz");
+    EXPECT_EQ(form->Otworz1->shortcut(), FL_CTRL + 'o');
+    EXPECT_STREQ(form->Zapisz1->label(), "&Zapisz");
+    EXPECT_EQ(form->Zapisz1->shortcut(), 0);
+    EXPECT_TRUE(form->SunScan->empty() && form->SensorScan->empty());
 }
 
 TEST_F(GeneratorWindow, GeneratesTheScanOfTheTabInFront)
 {
     Type(form->Edit9, "3");
     Click(form->Button2);
-    EXPECT_EQ(form->SunScan.size(), 30u);
-    EXPECT_TRUE(form->SensorScan.empty());
+    EXPECT_EQ(form->SunScan->size(), 30u);
+    EXPECT_TRUE(form->SensorScan->empty());
 
     ChooseTab(1);
     Click(form->Button1);
-    EXPECT_EQ(form->SensorScan.size(), 200u);
-    EXPECT_EQ(form->SunScan.size(), 30u);
+    EXPECT_EQ(form->SensorScan->size(), 200u);
+    EXPECT_EQ(form->SunScan->size(), 30u);
+}
+
+TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
+{
+    // Tab from the mode goes through the visible grid to "Generuj", which Enter and Space press.
+    ClickAt(form->Edit9, 5, 5);
+    Fl::focus(form->ComboBox1);
+    std::vector<Fl_Widget*> order;
+    for (int i = 0; i < 7; ++i) {
+        PressKey(FL_Tab);
+        order.push_back(Fl::focus());
+    }
+    const std::vector<Fl_Widget*> expected{form->Edit9,  form->Edit10, form->Edit11, form->Edit12,
+                                           form->Edit13, form->Edit14, form->Button2};
+    EXPECT_EQ(order, expected);
+    PressKey(FL_Enter);
+    EXPECT_EQ(form->SunScan->size(), 200u);
+    PressKey(FL_Escape);
+    EXPECT_TRUE(form->visible()) << "Escape closed the window";
+    Type(form->Edit9, "2");
+    Fl::focus(form->Button2);
+    PressKey(' ');
+    EXPECT_EQ(form->SunScan->size(), 20u);
 }
 
 TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
 {
     ChooseMode(form->ComboBox1, 1);
-    EXPECT_TRUE(form->GroupBox3->isVisible());
-    EXPECT_FALSE(form->GroupBox4->isVisible());
-    EXPECT_EQ(form->Edit8->text(), "200");
+    EXPECT_TRUE(form->GroupBox3->visible());
+    EXPECT_FALSE(form->GroupBox4->visible());
+    EXPECT_STREQ(form->Edit8->value(), "200");
     Click(form->Button2);
     // "Liczba" positions over the hidden grid's tilts and turns, as the command line makes them.
     TLicz expected;
     PlanScan(true, "200", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
-    EXPECT_EQ(DirectiveText(form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
+    EXPECT_EQ(DirectiveText(*form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
 
     // The other tab keeps its own mode.
     ChooseTab(1);
+    EXPECT_EQ(form->ComboBox2->value(), 0);
     Click(form->Button1);
     TLicz grid;
     GenerateScan(grid, {"20", "-80", "80", "10", "0", "180"}, '.');
-    EXPECT_EQ(DirectiveText(form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
+    EXPECT_EQ(DirectiveText(*form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
 
     // A count that is not one: the error box, and the scan stays.
     ChooseTab(0);
@@ -205,231 +306,88 @@ TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
     Click(form->Button2);
     ASSERT_TRUE(boxes.WaitForBoxes(2));
     EXPECT_EQ(boxes.seen[1].text, "'Liczba' must be from 1 to 2147483520.");
-    EXPECT_EQ(DirectiveText(form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
+    EXPECT_EQ(DirectiveText(*form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
 
     ChooseMode(form->ComboBox1, 0);
-    EXPECT_TRUE(form->GroupBox4->isVisible());
-    EXPECT_EQ(form->Edit9->text(), "20");
+    EXPECT_TRUE(form->GroupBox4->visible());
+    EXPECT_FALSE(form->GroupBox3->visible());
+    EXPECT_STREQ(form->Edit9->value(), "20");
 }
 
 TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
 {
     Click(form->Button2);
-    ASSERT_EQ(form->SunScan.size(), 200u);
+    ASSERT_EQ(form->SunScan->size(), 200u);
     Type(form->Edit9, "5");
     Type(form->Edit12, " 1x ");
     Click(form->Button2);
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "' 1x ' is not a valid floating point value.");
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(form->SunScan.size(), 200u);
-    ExpectPreviewGoesOn();
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Error);
+    EXPECT_EQ(form->SunScan->size(), 200u);
 
     Type(form->Edit12, "0");
     Click(form->Button2);
     ASSERT_TRUE(boxes.WaitForBoxes(2));
     EXPECT_EQ(boxes.seen[1].text, "'Liczba poziomych' must be from 1 to 2147483520.");
-    EXPECT_EQ(form->SunScan.size(), 200u);
+    EXPECT_EQ(form->SunScan->size(), 200u);
+    EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), 0);
 }
 
-TEST_F(GeneratorWindow, SeparatorFollowsTheLocale)
+TEST_F(GeneratorWindow, NumbersUseTheLocalesSeparator)
 {
-    const QByteArray before = qgetenv("LC_ALL");
-    qputenv("LC_ALL", "pl_PL.UTF-8");
-    QEvent change(QEvent::LocaleChange);
-    QApplication::sendEvent(form.get(), &change);
-    Type(form->Edit10, "-12,5");
-    Click(form->Button2);
-    EXPECT_EQ(form->SunScan.size(), 200u);
-    EXPECT_EQ(form->DecimalSeparator, ',');
-
-    qputenv("LC_ALL", "C.UTF-8");
-    QApplication::sendEvent(form.get(), &change);
-    EXPECT_EQ(form->DecimalSeparator, '.');
-    if (before.isNull())
-        qunsetenv("LC_ALL");
-    else
-        qputenv("LC_ALL", before);
-}
-
-class SavingWindow : public GeneratorWindow {
-protected:
-    void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
-    {
-        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "plik \"dyrektyw\" (*.dyr)", typed, offered);
+    struct Case {
+        const char* locale;
+        char separator;
+        const char* tilt;
+    } const cases[] = {{"pl_PL.UTF-8", ',', "-12,5"}, {"C.UTF-8", '.', "-12.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
+        RunEventsFor(50);
+        EXPECT_EQ(form->DecimalSeparator, c.separator);
+        Type(form->Edit10, c.tilt);
+        Click(form->Button2);
+        EXPECT_TRUE(boxes.seen.empty());
+        ASSERT_EQ(form->SunScan->size(), 200u);
+        EXPECT_EQ(form->SunScan->front().Vertical, float((90 - 12.5) / 180));
     }
-
-    TempFolder folder;
-};
-
-TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
-{
-    Click(form->Button2);
-    ChooseTab(1);
-    Type(form->Edit2, "7");
-    Click(form->Button1);
-
-    AnswerSaveDialog(QString::fromStdString(folder / "schemat"));
-    ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(folder / "schemat.dyr") && !form->Saving.Running(); }));
-    EXPECT_EQ(ReadFile(folder / "schemat.dyr"),
-              DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
-
-    // The next time the same path is offered, and an existing file is replaced without asking.
-    Type(form->Edit2, "2");
-    Click(form->Button1);
-    QString offered;
-    AnswerSaveDialog(QString::fromStdString(folder / "schemat.dyr"), &offered);
-    ChooseSave();
-    const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && ReadFile(folder / "schemat.dyr") == expected; }));
-    EXPECT_EQ(offered, QString::fromStdString(folder / "schemat.dyr"));
+    setenv("LC_ALL", "C.UTF-8", 1);
 }
 
-TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswers)
+TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
 {
-    ChooseMode(form->ComboBox1, 1);
-    Type(form->Edit8, "100000");
-    Click(form->Button2);
-    EXPECT_TRUE(form->Building());
-    // Keys go into an edit while the positions are placed and put in order.
-    int typed = 0;
-    QTimer typing;
-    QObject::connect(&typing, &QTimer::timeout, [&] {
-        if (!form->Building())
-            return;
-        ++typed;
-        QCoreApplication::postEvent(form->Edit1, new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7"));
-    });
-    typing.start(20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building(); }, 60000));
-    typing.stop();
-    QTest::qWait(50);
-    EXPECT_GT(typed, 0);
-    EXPECT_EQ(form->Edit1->text(), "200" + QString(typed, '7'));
-    ASSERT_EQ(form->SunScan.size(), 100000u);
-    WaitSettled();
-    EXPECT_TRUE(form->PreviewComplete());
-
-    ChooseTab(1);
-    Click(form->Button1);
-    AnswerSaveDialog(QString::fromStdString(folder / "losowy.dyr"));
-    ChooseSave();
-    TLicz expected;
-    PlanScan(true, "100000", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
-    const std::string text = DirectiveText(expected, form->SensorScan, form->DecimalSeparator);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && fs::exists(folder / "losowy.dyr"); }));
-    EXPECT_EQ(ReadFile(folder / "losowy.dyr"), text);
-}
-
-TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
-{
-    // About 500 KB of text: more than a pipe holds.
-    Type(form->Edit9, "200");
-    Type(form->Edit12, "100");
-    Click(form->Button2);
-    ChooseTab(1);
-    Click(form->Button1);
-    const std::string expected = DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator);
-    ASSERT_GT(expected.size(), 400000u);
-
-    const fs::path pipe = folder / "pipe.dyr";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    StalledReader reader(pipe);
-    AnswerSaveDialog(QString::fromStdString(pipe));
-    ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.Waiting() > 0; })) << "nothing was written";
-    EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return form->Saving.ProgressBox() && form->Saving.ProgressBox()->isVisible();
-    }));
-    EXPECT_FALSE(form->Zapisz1->isEnabled());
-
-    // "Generuj" goes ahead meanwhile, and the preview shows its scan; the file gets the scans as
-    // they were when the save began.
-    Type(form->Edit2, "3");
-    Click(form->Button1);
-    EXPECT_EQ(form->SensorScan.size(), 30u);
-    WaitSettled();
-    EXPECT_TRUE(form->Saving.Running());
-    const std::string text = reader.ReadAll();
-    EXPECT_EQ(text.size(), expected.size());
-    EXPECT_TRUE(text == expected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running(); }));
-    EXPECT_FALSE(form->Saving.ProgressBox()->isVisible());
-    EXPECT_TRUE(form->Zapisz1->isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(boxes.seen.empty());
-}
-
-TEST_F(SavingWindow, LongestNameIsSaved)
-{
-    Click(form->Button2);
-    ChooseTab(1);
-    Click(form->Button1);
-    // 125 Polish letters and the extension the dialog adds: 254 bytes.
-    const QString name = QString(125, QChar(0x17C));
-    AnswerSaveDialog(QString::fromStdString(folder.Path().string()) + "/" + name);
-    ChooseSave();
-    const fs::path file = folder / (name + ".dyr").toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running() && fs::exists(file); }));
-    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text.toStdString();
-    EXPECT_EQ(ReadFile(file), DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator));
-}
-
-TEST_F(SavingWindow, NothingHappensWithAnEmptyScan)
-{
-    Click(form->Button2);
-    ChooseSave();
-    // Frames later still no dialog: the save asked for none.
-    ExpectPreviewGoesOn();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-TEST_F(SavingWindow, WriteErrorIsShown)
-{
-    Click(form->Button2);
-    ChooseTab(1);
-    Click(form->Button1);
-    // A file on a full disk: a link to /dev/full.
-    fs::create_symlink("/dev/full", folder / "full.dyr");
-    AnswerSaveDialog(QString::fromStdString(folder / "full.dyr"));
-    ChooseSave();
-    ASSERT_TRUE(boxes.WaitForBoxes(1));  // comes once the dialog is closed
-    EXPECT_EQ(boxes.seen[0].text, "Stream write error.");
-    EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(form->SunScan.size(), 200u);
-}
-
-TEST_F(SavingWindow, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
-{
-    Click(form->Button2);
-    ChooseTab(1);
-    Click(form->Button1);
-    const fs::path pipe = folder / "pipe.dyr";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    AnswerSaveDialog(QString::fromStdString(pipe));
-    ChooseSave();
-    ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    ExpectPreviewGoesOn();
-    EXPECT_TRUE(fs::is_fifo(pipe));
+    const int groupW = form->GroupBox4->w(), buttonX = form->Button2->x(), panelH = form->OGLPanel_safe1->h();
+    const int gap = form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w());
+    form->size(form->w() + 100, form->h() + 50);
+    RunEventsFor(50);
+    EXPECT_EQ(form->GroupBox4->w(), groupW + 100);
+    EXPECT_EQ(form->Button2->x(), buttonX + 100);
+    EXPECT_EQ(form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w()), gap);
+    EXPECT_EQ(form->Edit9->w(), 137) << "the grid's edits keep their size";
+    EXPECT_EQ(form->Panel1->h(), 189);
+    EXPECT_EQ(form->OGLPanel_safe1->w(), 504);
+    EXPECT_EQ(form->OGLPanel_safe1->h(), panelH + 50);
+    // The other tab's controls follow too.
+    EXPECT_EQ(form->GroupBox1->w(), groupW + 100);
+    EXPECT_EQ(form->Button1->x(), buttonX + 100);
 }
 
 TEST_F(GeneratorWindow, PreviewPicture)
 {
-    const QRgb white = qRgb(255, 255, 255), disc = qRgb(242, 242, 255), black = qRgb(0, 0, 0);
-    QImage image = Preview();
-    const QPoint centre(image.width() / 2, image.height() / 2);
-    EXPECT_EQ(image.pixel(2, 2), white);
-    EXPECT_EQ(image.pixel(centre + QPoint(40, -40)), disc);
+    const std::uint32_t white = 0xFFFFFF, disc = 0xF2F2FF, black = 0;
+    ScreenImage image = Preview();
+    const int cx = image.width / 2, cy = image.height / 2;
+    EXPECT_EQ(image.Pixel(2, 2), white);
+    EXPECT_EQ(image.Pixel(cx + 40, cy - 40), disc);
     // The mark runs from the centre straight down.
-    const QColor mark = image.pixelColor(centre + QPoint(0, 60));
-    EXPECT_NEAR(mark.red(), 128, 2);
-    EXPECT_NEAR(mark.green(), 51, 2);
+    const std::uint32_t mark = image.Pixel(cx, cy + 60);
+    EXPECT_NEAR(int(mark >> 16), 128, 2);
+    EXPECT_NEAR(int((mark >> 8) & 0xFF), 51, 2);
     EXPECT_EQ(CountPixels(image, black), 0);
 
     Click(form->Button2);
@@ -437,8 +395,8 @@ TEST_F(GeneratorWindow, PreviewPicture)
     const int points = CountPixels(image, black);
     EXPECT_GT(points, 200);
     // Turn 0 with tilt 80 lies straight up, 80/90 of the radius from the centre.
-    const int radius = qRound(image.height() / 2 / 1.0355 * 80 / 90);
-    EXPECT_EQ(image.pixel(centre - QPoint(0, radius)), black);
+    const int radius = int(std::lround(image.height / 2 / 1.0355 * 80 / 90));
+    EXPECT_EQ(image.Pixel(cx, cy - radius), black);
 
     // The sensor tab's scan is still empty: the disc and the mark alone.
     ChooseTab(1);
@@ -453,212 +411,559 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
     struct Shown {
         int tab;
         size_t steps;
-        QSize size;
+        TPixelSize size;
     };
     std::vector<Shown> drawn;
     FrameCounter seen(*form->OGLPanel_safe1, [&] {
-        const int tab = form->PageControl1->currentIndex();
-        drawn.push_back({tab, (tab == 0 ? form->SunScan : form->SensorScan).size(),
+        const int tab = form->PageControl1->value() == form->TabSheet1 ? 0 : 1;
+        drawn.push_back({tab, (tab == 0 ? form->SunScan : form->SensorScan)->size(),
                          form->OGLPanel_safe1->ClientPixels()});
     });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
     EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
+    // The pointer is put in place and pressed first: that is input, which wakes the panel too,
+    // and the change comes with the release.
+    const auto aim = [](Fl_Widget* target, int x, int y) {
+        return [=] {
+            MoveMouseTo(target, x, y);
+            PressButton();
+        };
+    };
+    const auto click = [] { ReleaseButton(); };
+    int sensorTabX = 0;
+    for (int x = 2; x < form->PageControl1->w() && !sensorTabX; x += 4)
+        if (form->PageControl1->which(form->PageControl1->x() + x, form->PageControl1->y() + 8) == form->TabSheet2)
+            sensorTabX = x + 4;
     struct Change {
         const char* what;
+        std::function<void()> aim;
         std::function<void()> make;
         std::function<bool(const Shown&)> shown;
     } const changes[] = {
-        {"Generuj pressed", [&] { Click(form->Button2); }, [](const Shown& s) { return s.steps == 200; }},
-        {"a key press choosing the other tab",
-         [&] {
-             form->PageControl1->tabBar()->setFocus();
-             QTest::keyClick(form->PageControl1->tabBar(), Qt::Key_Right);
-         },
+        {"Generuj pressed", aim(form->Button2, 20, 10), click, [](const Shown& s) { return s.steps == 200; }},
+        {"the other tab chosen", aim(form->PageControl1, sensorTabX, 8), click,
          [](const Shown& s) { return s.tab == 1 && s.steps == 0; }},
-        {"a tab chosen", [&] { form->PageControl1->setCurrentIndex(0); },
+        {"a tab chosen with the keys", [&] { Fl::focus(form->PageControl1); }, [] { PressKey(FL_Left); },
          [](const Shown& s) { return s.tab == 0 && s.steps == 200; }},
-        {"a resize", [&] { form->resize(form->width() + 30, form->height() + 20); },
-         [](const Shown& s) { return s.size == QSize(434, 407); }},
+        {"a resize", [] {}, [&] { form->size(form->w() + 30, form->h() + 20); },
+         [](const Shown& s) { return s.size == TPixelSize{434, 407}; }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        change.aim();
         ASSERT_TRUE(frames->WaitQuiet());
         const size_t before = drawn.size();
         change.make();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > before; }, 10000)) << "no frame";
+        ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
         EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
     }
 }
 
-TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
-{
-    const QRect group = form->GroupBox4->geometry(), button = form->Button2->geometry();
-    const int gap = form->TabSheet1->width() - button.right();
-    form->resize(form->width() + 100, form->height() + 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->centralWidget()->width() == 504; }));
-    EXPECT_EQ(form->GroupBox4->geometry(), group.adjusted(0, 0, 100, 0));
-    EXPECT_EQ(form->Button2->geometry(), button.translated(100, 0));
-    EXPECT_EQ(form->TabSheet1->width() - form->Button2->geometry().right(), gap);
-    EXPECT_EQ(form->Panel1->height(), 189);
-    EXPECT_EQ(form->OGLPanel_safe1->geometry(), QRect(0, 189, 504, 437));
-
-    // The other tab's controls follow too.
-    ChooseTab(1);
-    EXPECT_EQ(form->GroupBox1->width(), group.width() + 100);
-    EXPECT_EQ(form->Button1->x(), button.x() + 100);
-}
-
 TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
 {
     Click(form->Button2);
-    form->resize(form->width(), form->height() - form->OGLPanel_safe1->height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel_safe1->height() == 0; }));
+    form->size(form->w(), form->h() - form->OGLPanel_safe1->h());
+    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 0; }));
+    RunEventsFor(200);
+    EXPECT_TRUE(boxes.seen.empty());
+    form->size(404, form->h() + 200);
+    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 200; }));
+    EXPECT_GT(CountPixels(Preview(), 0), 0);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+// The address space the process has mapped, in bytes.
+std::uint64_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Holds the process's address space full: the limit is set just above what is mapped, and
+// whatever the heap can still give is taken, down to small pieces. Everything goes back, and the
+// limit is lifted, when it ends.
+class MemoryExhausted {
+public:
+    MemoryExhausted()
+    {
+        m_blocks.reserve(1 << 22);
+        getrlimit(RLIMIT_AS, &m_before);
+        const rlimit tight{MappedBytes() + (4 << 20), m_before.rlim_max};
+        setrlimit(RLIMIT_AS, &tight);
+        for (size_t size = 1 << 20; size >= 16; size /= 4)
+            while (m_blocks.size() < m_blocks.capacity())
+                if (void* block = std::malloc(size))
+                    m_blocks.push_back(block);
+                else
+                    break;
+    }
+    ~MemoryExhausted()
+    {
+        for (void* block : m_blocks)
+            std::free(block);
+        setrlimit(RLIMIT_AS, &m_before);
+    }
+    MemoryExhausted(const MemoryExhausted&) = delete;
+    MemoryExhausted& operator=(const MemoryExhausted&) = delete;
+
+private:
+    rlimit m_before{};
+    std::vector<void*> m_blocks;
+};
+
+TEST_F(GeneratorWindow, RunningOutOfMemoryIsReportedAndTheWindowStays)
+{
+    Click(form->Button2);
+    ASSERT_EQ(form->SunScan->size(), 200u);
     WaitSettled();
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    form->resize(404, form->height() + 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel_safe1->height() == 200; }));
-    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
+    Type(form->Edit9, "30");
+    Fl::focus(form->Button2);
+    const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
+    {
+        MemoryExhausted exhausted;
+        // "Generuj" with every byte taken: the new scan cannot be had, and the report must not
+        // need what ran out.
+        form->Button2->do_callback();
+    }
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "Out of memory.");
+    EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), unguarded);
+    EXPECT_EQ(form->SunScan->size(), 200u);
+    // The window goes on as before.
+    EXPECT_TRUE(form->visible());
+    Click(form->Button2);
+    EXPECT_EQ(form->SunScan->size(), 300u);
+    WaitSettled();
+}
+
+class SavingWindow : public GeneratorWindow {
+protected:
+    // Both scans generated: the light arm's starting grid, the sensor's with `sensorTilts`.
+    void GenerateBoth(const std::string& sensorTilts = "20")
+    {
+        Click(form->Button2);
+        ChooseTab(1);
+        Type(form->Edit2, sensorTilts);
+        Click(form->Button1);
+        ASSERT_FALSE(form->SunScan->empty());
+        ASSERT_FALSE(form->SensorScan->empty());
+    }
+};
+
+TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
+{
+    GenerateBoth("7");
+    std::string offered, filter;
+    AnswerDialog(folder / "schemat", &offered, &filter);
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(filter, "*.dyr");
+    EXPECT_EQ(ReadFile(folder / "schemat.dyr"), Text());
+
+    // The next time the same path is offered, and an existing file is replaced without asking.
+    Type(form->Edit2, "2");
+    Click(form->Button1);
+    AnswerDialog(folder / "schemat.dyr", &offered);
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(offered, (folder / "schemat.dyr").string());
+    EXPECT_EQ(ReadFile(folder / "schemat.dyr"), Text());
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(SavingWindow, TheTypedNameIsTheFilesNameQuotesIncluded)
+{
+    GenerateBoth();
+    WriteFile(folder / "best.dyr", "unrelated");
+    // Quotes are no list of names, "~" no home folder, "$HOME" no variable: the characters.
+    for (const std::string typed : {"my \"best\" view.dyr", "~my $HOME.dyr"}) {
+        SCOPED_TRACE(typed);
+        // The dialog opens in the folder of the file last saved; the name is typed into its own
+        // field, key by key, over the name offered, and confirmed with Enter.
+        form->SaveDialog1.FileName = folder / "schemat.dyr";
+        platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+            platform::TFileDialog::AnswerForTests = nullptr;
+            RunEventsFor(100);
+            // The keys go where the pointer is.
+            MoveMouseTo(chooser.newButton->window(), 5, 5);
+            PressKey('a', /*ctrl=*/true);
+            TypeText(typed);
+            PressKey(FL_Enter);
+        };
+        ChooseSave();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_TRUE(ReadFile(folder / typed) == Text());
+        EXPECT_EQ(form->SaveDialog1.FileName, (folder / typed).string());
+    }
+    EXPECT_EQ(ReadFile(folder / "best.dyr"), "unrelated");
+}
+
+TEST_F(SavingWindow, CancelledDialogWritesNothingAndAnEmptyScanAsksForNoName)
+{
+    Click(form->Button2);
+    bool asked = false;
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        asked = true;
+        chooser.hide();
+    };
+    ChooseSave();
+    RunEventsFor(100);
+    EXPECT_FALSE(asked) << "the sensor's scan is empty";
+
+    ChooseTab(1);
+    Click(form->Button1);
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser&) {
+        asked = true;
+        RunEventsFor(50);
+        PressKey(FL_Escape);
+    };
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(folder.Entries().empty());
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswers)
+{
+    ChooseMode(form->ComboBox1, 1);
+    Type(form->Edit8, "100000");
+    // Keys go into an edit of the other tab while the positions are placed and put in order.
+    Fl::focus(form->Edit13);
+    form->Edit13->position(form->Edit13->size());
+    form->Button2->do_callback();
+    EXPECT_TRUE(form->Building());
+    int typed = 0;
+    while (form->Building() && typed < 3000) {
+        ++typed;
+        SendKeyNow('7');
+        RunEventsFor(20);
+    }
+    ASSERT_TRUE(WaitIdle(60000));
+    RunEventsFor(50);
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typed, '7'));
+    ASSERT_EQ(form->SunScan->size(), 100000u);
+    WaitSettled();
+    EXPECT_TRUE(form->PreviewComplete());
+
+    ChooseTab(1);
+    Click(form->Button1);
+    AnswerDialog(folder / "losowy.dyr");
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    TLicz expected;
+    PlanScan(true, "100000", {"", "-80", "80", "", "0", "180"}, form->DecimalSeparator).Build(expected);
+    EXPECT_TRUE(ReadFile(folder / "losowy.dyr") == DirectiveText(expected, *form->SensorScan, form->DecimalSeparator));
+}
+
+TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
+{
+    // About 500 KB of text: more than a pipe holds.
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    Click(form->Button2);
+    ChooseTab(1);
+    Click(form->Button1);
+    const std::string expected = Text();
+    ASSERT_GT(expected.size(), 400000u);
+
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    AnswerDialog(pipe);
+    ChooseSave();
+    ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; })) << "nothing was written";
+    EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    EXPECT_FALSE(form->Zapisz1->active());
+
+    // "Generuj" goes ahead meanwhile; the file gets the scans as they were when the save began.
+    Type(form->Edit2, "3");
+    Click(form->Button1);
+    EXPECT_EQ(form->SensorScan->size(), 30u);
+    EXPECT_TRUE(form->Saving.Running());
+    const std::string text = reader.ReadAll();
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
+    EXPECT_TRUE(form->Zapisz1->active());
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
+{
+    // Two scans of 8 MB each: a copy for the save would add 16 MB to what the program holds.
+    Type(form->Edit9, "1000");
+    Type(form->Edit12, "1000");
+    GenerateBoth("1000");
+    Type(form->Edit5, "1000");
+    Click(form->Button1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(form->SensorScan->size(), 1000000u);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::shared_ptr<const TLicz> sun = form->SunScan;
+    size_t before = 0;
+    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        chooser.value(pipe.c_str());
+        chooser.hide();
+        before = held();
+    };
+    ChooseSave();
+    ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; }));
+    ASSERT_TRUE(form->Saving.Running());
+    EXPECT_LT(double(held()) - double(before), 2e6) << "bytes taken by the save";
+    // The light scan is built anew meanwhile; the save goes on with the one it had.
+    ChooseTab(0);
+    Click(form->Button2);
+    EXPECT_NE(form->SunScan, sun);
+    const std::string text = reader.ReadAll();
+    EXPECT_TRUE(text == DirectiveText(*sun, *form->SensorScan, form->DecimalSeparator));
+}
+
+TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
+{
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    GenerateBoth();
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    AnswerDialog(pipe);
+    ChooseSave();
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    Fl_Window* box = form->Saving.ProgressBox();
+    // "Anuluj" pressed with the mouse: the box stays, saying what goes on.
+    Fl_Widget* anuluj = nullptr;
+    for (int i = 0; i < box->children(); ++i)
+        if (box->child(i)->label() && std::string(box->child(i)->label()) == "Anuluj")
+            anuluj = box->child(i);
+    ASSERT_NE(anuluj, nullptr);
+    RunEventsFor(100);
+    ClickAt(anuluj, anuluj->w() / 2, anuluj->h() / 2);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(boxes.seen.empty()) << "a cancel in time says nothing";
+    EXPECT_LT(reader.ReadAll().size(), Text().size());
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.dyr"});
+    EXPECT_TRUE(form->Zapisz1->active());
+}
+
+TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
+{
+    // More than a pipe holds: the save waits for the reader.
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    GenerateBoth();
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    StalledReader reader(pipe);
+    AnswerDialog(pipe);
+    ChooseSave();
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    EXPECT_EQ(form->Saving.ProgressText(), "Zapisywanie pliku\n" + pipe.string());
+    // The reader takes everything: the save has ended, and its end waits for the window's loop,
+    // when "Anuluj" comes.
+    const std::string text = reader.ReadAll();
+    EXPECT_EQ(text, Text());
+    form->Saving.Cancel();
+    // The box stays until the save's end has come, saying the save is being cancelled.
+    ASSERT_NE(form->Saving.ProgressBox(), nullptr);
+    EXPECT_EQ(form->Saving.ProgressText(), "Anulowanie…");
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "Za późno na anulowanie: plik " + pipe.string() + " został już zapisany.");
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Information);
+    EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
+}
+
+TEST_F(SavingWindow, ErrorsOfTheSaveAreShownOnceItHasEnded)
+{
+    GenerateBoth();
+    // A file on a full disk: a link to /dev/full; a named pipe nobody reads.
+    fs::create_symlink("/dev/full", folder / "full.dyr");
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::pair<fs::path, std::string> cases[] = {
+        {folder / "full.dyr", "Stream write error."},
+        {pipe, "Cannot create file " + pipe.string() + "."},
+    };
+    size_t count = 0;
+    for (const auto& [path, message] : cases) {
+        AnswerDialog(path);
+        ChooseSave();
+        ASSERT_TRUE(boxes.WaitForBoxes(++count));
+        EXPECT_EQ(boxes.seen.back().text, message);
+        EXPECT_EQ(boxes.seen.back().caption, "Trasownik");
+        EXPECT_EQ(boxes.seen.back().icon, platform::TBoxIcon::Error);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(form->Zapisz1->active());
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(form->SunScan->size(), 200u);
+}
+
+TEST_F(SavingWindow, LongestNameIsSaved)
+{
+    GenerateBoth();
+    // 125 Polish letters and the extension the dialog adds: 254 bytes.
+    std::string name;
+    for (int i = 0; i < 125; ++i)
+        name += "\xC5\xBC";  // ż
+    AnswerDialog(folder / name);
+    ChooseSave();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
+    EXPECT_EQ(ReadFile(folder / (name + ".dyr")), Text());
 }
 
 class OpeningWindow : public SavingWindow {
 protected:
-    // Answers the open dialog by naming a file and pressing Enter; remembers the name offered.
-    void AnswerOpenDialog(const QString& path, QString* offered = nullptr)
-    {
-        boxes.AnswerFileDialog(QFileDialog::AcceptOpen, "plik \"dyrektyw\" (*.dyr)", path, offered);
-    }
-
     // A scheme made elsewhere: the light scan of a grid, the sensor scan of another one edited
     // by hand.
     std::string SchemeText()
     {
         TLicz sun, sensor;
         const char separator = form->DecimalSeparator;
-        auto grid = [&](std::vector<std::string> texts) {
-            TScanTexts result;
-            for (size_t i = 0; i < 6; ++i)
-                result[i] = QString::fromStdString(texts[i]).replace(',', QChar(separator)).toStdString();
-            return result;
+        auto grid = [&](std::array<std::string, 6> texts) {
+            for (std::string& text : texts)
+                for (char& c : text)
+                    if (c == ',')
+                        c = separator;
+            return texts;
         };
         GenerateScan(sun, grid({"7", "-12,5", "33,25", "4", "10,5", "-20,75"}), separator);
         GenerateScan(sensor, grid({"3", "0", "45", "2", "0", "90"}), separator);
         sensor[2].Vertical *= 2;
         return DirectiveText(sun, sensor, separator);
     }
-
-    // Drops a file on a widget of the window, as a file manager does.
-    static void Drop(QWidget* target, const QString& path)
+    std::string Local(std::string text) const
     {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        data.setText(path);
-        const QPointF at(target->width() / 2, target->height() / 2);
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(target, &drop);
-        ASSERT_TRUE(drop.isAccepted());
+        for (char& c : text)
+            if (c == ',')
+                c = form->DecimalSeparator;
+        return text;
     }
 };
 
 TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
 {
-    EXPECT_EQ(form->Plik1->actions(), (QList<QAction*>{form->Otworz1, form->Zapisz1}));
-    EXPECT_EQ(form->Otworz1->text(), "Otwórz");
-    EXPECT_EQ(form->Otworz1->shortcut(), QKeySequence("Ctrl+O"));
-
     const fs::path path = folder / "schemat.dyr";
     const std::string text = SchemeText();
     WriteFile(path, text);
-    AnswerOpenDialog(QString::fromStdString(path));
-    ChooseOpen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SunScan.size() == 28; }));
-    EXPECT_EQ(form->SensorScan.size(), 6u);
-    const QString separator(QChar(form->DecimalSeparator));
-    EXPECT_EQ(Joined(LightEdits()), QString("7 -12,5 33,25 4 10,5 -20,75").replace(",", separator));
+    // Ctrl+O.
+    std::string filter;
+    AnswerDialog(path, nullptr, &filter);
+    PressKey('o', /*ctrl=*/true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(filter, "*.dyr");
+    ASSERT_EQ(form->SunScan->size(), 28u);
+    EXPECT_EQ(form->SensorScan->size(), 6u);
+    EXPECT_EQ(Joined(LightEdits()), Local("7 -12,5 33,25 4 10,5 -20,75"));
     EXPECT_EQ(Joined(SensorEdits()), "20 -80 80 10 0 180");  // no grid behind the edited scan
-
-    // Each tab's preview shows its scan.
-    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
-    ChooseTab(1);
-    EXPECT_GT(CountPixels(Preview(), qRgb(0, 0, 0)), 0);
 
     // "Zapisz" offers the opened file and writes the same bytes.
     fs::remove(path);
-    QString offered;
-    AnswerSaveDialog(QString::fromStdString(path), &offered);
+    std::string offered;
+    AnswerDialog(path, &offered);
     ChooseSave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(path); }));
-    EXPECT_EQ(offered, QString::fromStdString(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(path).size() == text.size(); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(offered, path.string());
     EXPECT_EQ(ReadFile(path), text);
 
     // "Otwórz" offers the same file next time.
-    AnswerOpenDialog(QString::fromStdString(path), &offered);
     offered.clear();
+    AnswerDialog(path, &offered);
     ChooseOpen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !offered.isEmpty(); }));
-    EXPECT_EQ(offered, QString::fromStdString(path));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(offered, path.string());
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 TEST_F(OpeningWindow, MalformedFileChangesNothing)
 {
     Type(form->Edit9, "3");
     Click(form->Button2);
-    ASSERT_EQ(form->SunScan.size(), 30u);
+    ASSERT_EQ(form->SunScan->size(), 30u);
     Type(form->Edit10, "-70");
-    const TLicz sunBefore = form->SunScan;
-    const QString lightBefore = Joined(LightEdits()), sensorBefore = Joined(SensorEdits());
+    const std::shared_ptr<const TLicz> sunBefore = form->SunScan;
+    const std::string lightBefore = Joined(LightEdits()), sensorBefore = Joined(SensorEdits());
 
     std::string text = SchemeText();
-    text.insert(text.find("[Sensor]"), "0,5 0,000000000\r\n");
+    text.insert(text.find("[Sensor]"), Local("0,5 0,000000000\r\n"));
     const fs::path path = folder / "zly.dyr";
     WriteFile(path, text);
-    AnswerOpenDialog(QString::fromStdString(path));
+    AnswerDialog(path);
     ChooseOpen();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text,
-              QString::fromStdString(path.string() + ", line 30: a number needs nine decimals: \"0,5\""));
+    EXPECT_EQ(boxes.seen[0].text, path.string() + ", line 30: a number needs nine decimals: \"" + Local("0,5") + "\"");
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(form->SunScan.size(), sunBefore.size());
-    EXPECT_EQ(DirectiveText(form->SunScan, {}, ','), DirectiveText(sunBefore, {}, ','));
-    EXPECT_TRUE(form->SensorScan.empty());
+    EXPECT_EQ(form->SunScan, sunBefore);
+    EXPECT_TRUE(form->SensorScan->empty());
     EXPECT_EQ(Joined(LightEdits()), lightBefore);
     EXPECT_EQ(Joined(SensorEdits()), sensorBefore);
-    ExpectPreviewGoesOn();
 }
 
-TEST_F(OpeningWindow, DroppedLongFileIsReadBesideTheWindow)
+TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
 {
-    // More than a megabyte: read beside the window, which goes on drawing meanwhile.
+    // More than a megabyte: read beside the window.
     TLicz sun, sensor;
     GenerateScan(sun, {"300", "-90", "90", "200", "0", "360"}, form->DecimalSeparator);
     GenerateScan(sensor, {"2", "-10", "10", "3", "0", "90"}, form->DecimalSeparator);
-    const std::string text = DirectiveText(sun, sensor, form->DecimalSeparator);
-    ASSERT_GT(text.size(), TForm1::OpenAsideBytes);
-    const fs::path path = folder / "dlugi.dyr";
-    WriteFile(path, text);
+    const std::string longText = DirectiveText(sun, sensor, form->DecimalSeparator);
+    ASSERT_GT(longText.size(), TForm1::OpenAsideBytes);
+    const fs::path longPath = folder / "długi schemat.dyr";
+    WriteFile(longPath, longText);
+    const fs::path shortPath = folder / "krótki.dyr";
+    WriteFile(shortPath, SchemeText());
 
-    // Dropped on an edit: the file is opened, its name not typed into the edit.
-    Drop(form->Edit10, QString::fromStdString(path));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Building() && form->SunScan.size() == 60000; }, 30000));
-    EXPECT_EQ(Joined(LightEdits()), "300 -90 90 200 0 360");
-    EXPECT_EQ(Joined(SensorEdits()), "2 -10 10 3 0 90");
-    EXPECT_EQ(DirectiveText(form->SunScan, form->SensorScan, form->DecimalSeparator), text);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    WaitSettled();
+    struct Case {
+        const char* where;
+        Fl_Widget* target;
+        fs::path file;
+        size_t sunSteps;
+    } const cases[] = {
+        // The edits would otherwise take the name as text.
+        {"an edit", form->Edit10, longPath, 60000},
+        {"the preview", form->OGLPanel_safe1, shortPath, 28},
+        {"a button", form->Button2, longPath, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string before = form->Edit10->value();
+        // A file manager asks for a move where the user held Shift: the window takes a copy.
+        const DropResult drop =
+            DropFiles(c.target, c.target->w() / 2, c.target->h() / 2, {c.file.string()}, DropAction::Move);
+        EXPECT_TRUE(drop.accepted);
+        EXPECT_EQ(drop.statusAction, DropAction::Copy);
+        EXPECT_TRUE(drop.finished);
+        ASSERT_TRUE(WaitUntil([&] { return form->SunScan->size() == c.sunSteps; })) << form->SunScan->size();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(fs::exists(c.file));
+        EXPECT_EQ(form->SaveDialog1.FileName, c.file.string());
+        if (c.sunSteps == 60000) {
+            EXPECT_EQ(Joined(LightEdits()), "300 -90 90 200 0 360");
+            EXPECT_EQ(DirectiveText(*form->SunScan, *form->SensorScan, form->DecimalSeparator), longText);
+        }
+    }
+    EXPECT_TRUE(boxes.seen.empty());
 
-    // Files of other kinds are not taken.
-    QMimeData other;
-    other.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder / "notatki.txt"))});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, {});
-    QApplication::sendEvent(form.get(), &enter);
-    EXPECT_FALSE(enter.isAccepted());
+    // Two files at once are refused with words, not ignored.
+    DropFiles(form->OGLPanel_safe1, 50, 50, {shortPath.string(), longPath.string()});
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "One directive file at a time can be opened.");
 }
 
 }  // namespace

@@ -3,25 +3,28 @@
 // centring, which way the caps face, and what the glyphs look like when drawn large.
 
 #include "glrecorder.h"
+#include "screen.h"
+#include "ui.h"
 
 #include "glpanel/keptpicture.h"
 #include "glpanel/kroj.h"
 #include "glpanel/oglpanel.h"
+#include "platform/renderingcontext.h"
 
-#include <QImage>
-#include <QOpenGLContext>
-#include <QTest>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <FL/Fl_Window.H>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
+
+using testsupport::ScreenImage;
 
 namespace {
 
@@ -30,29 +33,27 @@ class KrojTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        owner.resize(480, 240);
-        auto* layout = new QVBoxLayout(&owner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        panel = new TOGLPanel(&owner);
-        layout->addWidget(panel);
-        owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        owner = std::make_unique<Fl_Window>(480, 240);
+        panel = new TOGLPanel(owner.get(), 0, 0, 480, 240);
+        owner->end();
+        owner->show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return owner->shown() && panel->shown(); }));
+        testsupport::RunEventsFor(50);
         MakeCurrent();
     }
 
-    void MakeCurrent() { panel->DC().Context->makeCurrent(panel->DC().Surface); }
+    void MakeCurrent() { ASSERT_TRUE(panel->DC().Context->MakeCurrent()); }
 
     // Clears to black and sets a view of x from left to left + width (em units), y to match,
     // z from -1 to 1, looking down -z; white, unlit, depth test on.
     void StartFrame(float left, float width)
     {
-        const QSize size = panel->ClientPixels();
-        glViewport(0, 0, size.width(), size.height());
+        glViewport(0, 0, panel->ClientWidth(), panel->ClientHeight());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        const float height = width * size.height() / size.width();
+        const float height = width * panel->ClientHeight() / panel->ClientWidth();
         glOrtho(left, left + width, -0.3 * height, 0.7 * height, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -62,26 +63,35 @@ protected:
         glColor3f(1, 1, 1);
     }
 
-    QImage ReadFrame()
+    // The frame drawn so far, top row first (0xRRGGBB).
+    ScreenImage ReadFrame()
     {
-        const QSize size = panel->ClientPixels();
-        QImage image(size, QImage::Format_RGBA8888);
+        ScreenImage image;
+        image.width = panel->ClientWidth();
+        image.height = panel->ClientHeight();
+        std::vector<std::uint8_t> rgb(std::size_t(image.width) * std::size_t(image.height) * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        return image.mirrored();
+        glReadPixels(0, 0, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        for (int y = image.height - 1; y >= 0; --y)
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 3];
+                image.pixels.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+            }
+        return image;
     }
 
-    static int LitPixels(const QImage& image)
+    static bool Lit(std::uint32_t pixel) { return (pixel >> 16 & 0xFF) > 128; }
+
+    static int LitPixels(const ScreenImage& image)
     {
         int lit = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                lit += qRed(image.pixel(x, y)) > 128;
+        for (const std::uint32_t p : image.pixels)
+            lit += Lit(p);
         return lit;
     }
 
-    QWidget owner;
+    std::unique_ptr<Fl_Window> owner;
     TOGLPanel* panel = nullptr;
 };
 
@@ -147,17 +157,15 @@ TEST_F(KrojTest, ListsLiveAndDieInThePanelsOwnContext)
 {
     // A second window with a panel and a font of its own: both fonts get the same list names,
     // each in its own context.
-    auto other = std::make_unique<QWidget>();
-    other->resize(200, 100);
-    auto* layout = new QVBoxLayout(other.get());
-    auto* second = new TOGLPanel(other.get());
-    layout->addWidget(second);
+    auto other = std::make_unique<Fl_Window>(200, 100);
+    auto* second = new TOGLPanel(other.get(), 0, 0, 200, 100);
+    other->end();
     other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return second->shown(); }));
 
     MakeCurrent();
     auto first = std::make_unique<TKroj>("Verdana", panel->DC(), "");
-    second->DC().Context->makeCurrent(second->DC().Surface);
+    ASSERT_TRUE(second->DC().Context->MakeCurrent());
     std::optional<TKroj> orphan(std::in_place, "Verdana", second->DC(), "");
     ASSERT_TRUE(first->Ready);
     ASSERT_TRUE(orphan->Ready);
@@ -166,7 +174,7 @@ TEST_F(KrojTest, ListsLiveAndDieInThePanelsOwnContext)
     // The first font goes while the other context is current: its own lists go, the other
     // context's stay, and the other context is current again.
     first.reset();
-    EXPECT_EQ(QOpenGLContext::currentContext(), second->DC().Context);
+    EXPECT_EQ(platform::TRenderingContext::Current(), second->DC().Context);
     for (GLuint c = 0; c < 255; ++c)
         ASSERT_TRUE(glIsList(secondBase + c)) << "code " << c;
     MakeCurrent();
@@ -178,7 +186,7 @@ TEST_F(KrojTest, ListsLiveAndDieInThePanelsOwnContext)
     other.reset();
     EXPECT_FALSE(orphan->Ready);
     EXPECT_EQ(orphan->ListBase, 0u);
-    EXPECT_EQ(QOpenGLContext::currentContext(), panel->DC().Context);
+    EXPECT_EQ(platform::TRenderingContext::Current(), panel->DC().Context);
     const TKroj mine("Verdana", panel->DC(), "");
     ASSERT_TRUE(mine.Ready);
     glrecorder::Start();
@@ -213,7 +221,7 @@ TEST_F(KrojTest, DrawLeavesTheStackDepthAndAListBaseOfZero)
 TEST_F(KrojTest, FailedBuildDrawsNothingAndChangesNoState)
 {
     // Without a current context no glyph list can be made.
-    panel->DC().Context->doneCurrent();
+    panel->DC().Context->DoneCurrent();
     TKroj kroj("Verdana", panel->DC(), "");
     MakeCurrent();
     EXPECT_FALSE(kroj.Ready);
@@ -274,14 +282,14 @@ TEST_F(KrojTest, DrawPushesCentresCallsTheListsAndResetsTheBase)
     auto leftmost = [&](bool leftAligned) {
         StartFrame(-2, 4);  // 4 em across the panel
         kroj.Draw("(1)", leftAligned);
-        const QImage frame = ReadFrame();
-        for (int x = 0; x < frame.width(); ++x)
-            for (int y = 0; y < frame.height(); ++y)
-                if (qRed(frame.pixel(x, y)) > 128)
+        const ScreenImage frame = ReadFrame();
+        for (int x = 0; x < frame.width; ++x)
+            for (int y = 0; y < frame.height; ++y)
+                if (Lit(frame.Pixel(x, y)))
                     return x;
         return -1;
     };
-    const float perEm = panel->ClientPixels().width() / 4.0f;
+    const float perEm = panel->ClientWidth() / 4.0f;
     EXPECT_NEAR(leftmost(true) - leftmost(false), 0.5f * width * perEm, 1.5f);
 }
 
@@ -305,10 +313,9 @@ TEST_F(KrojTest, FrontCapFacesFromPlusZAndBackCapFromMinusZ)
         kroj.Draw("I", true);
         // The nearest surface in the middle of the stem of "I".
         const float stem = c.turn == 0 ? kroj.Metrics['I'].gmfCellIncX / 2 : -kroj.Metrics['I'].gmfCellIncX / 2;
-        const QSize size = panel->ClientPixels();
-        const int px = static_cast<int>((stem + 0.5f) / 1.5f * size.width());
-        const float height = 1.5f * size.height() / size.width();
-        const int py = static_cast<int>((0.3f * height + 0.35f) / height * size.height());
+        const int px = static_cast<int>((stem + 0.5f) / 1.5f * panel->ClientWidth());
+        const float height = 1.5f * panel->ClientHeight() / panel->ClientWidth();
+        const int py = static_cast<int>((0.3f * height + 0.35f) / height * panel->ClientHeight());
         GLfloat depth = -1;
         glReadBuffer(GL_BACK);
         glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
@@ -334,24 +341,24 @@ TEST_F(KrojTest, CodePageLettersDrawAndGapsDrawNothing)
 }
 
 // Counts the separate lit runs along a column of the image, top to bottom.
-int RunsDown(const QImage& image, int x)
+int RunsDown(const ScreenImage& image, int x)
 {
     int runs = 0;
     bool inside = false;
-    for (int y = 0; y < image.height(); ++y) {
-        const bool lit = qRed(image.pixel(x, y)) > 128;
+    for (int y = 0; y < image.height; ++y) {
+        const bool lit = (image.Pixel(x, y) >> 16 & 0xFF) > 128;
         runs += lit && !inside;
         inside = lit;
     }
     return runs;
 }
 
-int RunsAcross(const QImage& image, int y)
+int RunsAcross(const ScreenImage& image, int y)
 {
     int runs = 0;
     bool inside = false;
-    for (int x = 0; x < image.width(); ++x) {
-        const bool lit = qRed(image.pixel(x, y)) > 128;
+    for (int x = 0; x < image.width; ++x) {
+        const bool lit = (image.Pixel(x, y) >> 16 & 0xFF) > 128;
         runs += lit && !inside;
         inside = lit;
     }
@@ -362,7 +369,7 @@ TEST_F(KrojTest, LabelsDrawnLargeHaveOpenHolesAndWholeCurves)
 {
     TKroj kroj("Verdana", panel->DC(), "");
     ASSERT_TRUE(kroj.Ready);
-    const QSize size = panel->ClientPixels();
+    const int width = panel->ClientWidth(), height = panel->ClientHeight();
     const char* dir = std::getenv("LUMIDOR_PICTURES");
     for (const char* label : {"(1)", "(2)", "(3)", "8"}) {
         SCOPED_TRACE(label);
@@ -377,23 +384,27 @@ TEST_F(KrojTest, LabelsDrawnLargeHaveOpenHolesAndWholeCurves)
         glDisable(GL_CULL_FACE);
         glDisable(GL_COLOR_MATERIAL);
         glDisable(GL_LIGHTING);
-        const QImage lit = ReadFrame();
-        if (dir)
-            lit.save(QString("%1/label-%2.png").arg(dir, QString(label).remove('(').remove(')')));
+        const ScreenImage lit = ReadFrame();
+        if (dir) {
+            std::string name = label;
+            std::erase(name, '(');
+            std::erase(name, ')');
+            lit.SavePng(std::string(dir) + "/label-" + name + ".png");
+        }
 
         // Flat and straight on: the outline as a silhouette.
         StartFrame(-1.2f, 2.4f);
         kroj.Draw(label, false);
-        const QImage flat = ReadFrame();
-        const int middle = size.width() / 2;
+        const ScreenImage flat = ReadFrame();
+        const int middle = width / 2;
         if (std::string(label) == "8") {
             // Two holes: three strokes down the middle.
             EXPECT_EQ(RunsDown(flat, middle), 3);
         } else {
             // Across the middle height: "(", the digit's stroke(s), ")", each a curve, not filled
             // between its ends.
-            const float height = 2.4f * size.height() / size.width();  // em units shown
-            const int y = static_cast<int>(size.height() * (1 - (0.3f * height + 0.35f) / height));
+            const float shown = 2.4f * height / width;  // em units shown
+            const int y = static_cast<int>(height * (1 - (0.3f * shown + 0.35f) / shown));
             EXPECT_GE(RunsAcross(flat, y), 3);
             EXPECT_LE(RunsAcross(flat, y), 4);
             EXPECT_GT(LitPixels(lit), 1000);

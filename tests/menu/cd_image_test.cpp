@@ -39,20 +39,20 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     const std::map<std::string, std::string> expected = {
         {"/", folder},
         {"/autorun.sh", program},
-        {"/cdmenu", program},  // on the small toolkit: no qt.conf beside it
+        {"/cdmenu", program},
         {"/README.txt", page},
-        {"/lib", folder},
         {"/Software", folder},
         {"/Software/main.html", page},
         {"/Software/styl.css", page},
         {"/Software/Zoraridaradav", folder},
         {"/Software/Zoraridaradav/Zoraridaradav", program},
-        {"/Software/Zoraridaradav/qt.conf", page},
+        {"/Software/Zoraridaradav/fonts", folder},  // the labels' face and its licence
+        {"/Software/Zoraridaradav/fonts/DejaVuSans.ttf", page},
+        {"/Software/Zoraridaradav/fonts/LICENSE.txt", page},
         {"/Software/Zoraridaradav/main.html", page},
         {"/Software/Zoraridaradav/model.png", page},
         {"/Software/Trasownik", folder},
         {"/Software/Trasownik/Trasownik", program},
-        {"/Software/Trasownik/qt.conf", page},
         {"/Software/Trasownik/main.html", page},
         {"/Software/Trasownik/trasownik.png", page},
         {"/Software/Wynikator", folder},  // the results viewer's page only: it is not on this CD
@@ -63,35 +63,17 @@ TEST(CdImage, HoldsTheMenuTheProgramsAtTheTablesPathsAndThePages)
     EXPECT_EQ(outsideLib, expected);
 }
 
-// What the programs load from lib/: libraries runnable by all, Qt's plugins and only the Polish
-// and English texts. The menu shows its pages without a browser engine: none is on the CD.
-TEST(CdImage, CarriesTheProgramsLibrariesAndPluginsAndNoBrowserEngine)
+// The programs carry their toolkit and C++ run-time inside: the CD holds no library of a toolkit,
+// browser engine or C++ run-time, and whatever library it holds (in lib/) is runnable by all.
+TEST(CdImage, CarriesNoToolkitEngineOrRuntimeLibraries)
 {
-    const std::map<std::string, std::string> entries = ListImage();
-    const char* const required[] = {
-        "/lib/libQt6Core.so.6",
-        "/lib/libGLU.so.1",
-        "/lib/qt6/plugins/platforms/libqxcb.so",
-        "/lib/qt6/plugins/xcbglintegrations/libqxcb-glx-integration.so",
-        "/lib/qt6/plugins/platforminputcontexts/libcomposeplatforminputcontextplugin.so",
-        "/lib/qt6/translations/qtbase_pl.qm",
-    };
-    for (const char* path : required)
-        EXPECT_TRUE(entries.count(path)) << path;
-    for (const auto& [path, mode] : entries)
-        EXPECT_EQ(path.find("WebEngine"), std::string::npos) << path;
-
-    for (const auto& [path, mode] : entries) {
+    for (const auto& [path, mode] : ListImage()) {
         const std::string name = path.substr(path.rfind('/') + 1);
-        EXPECT_EQ(name.find("devtools"), std::string::npos) << path;
-        if (path.find(".so") != std::string::npos) {
+        for (const char* absent : {"Qt", "qt", "WebEngine", "fltk", "litehtml", "gumbo", "stdc++", "icu"})
+            EXPECT_EQ(name.find(absent), std::string::npos) << path;
+        if (name.find(".so") != std::string::npos) {
+            EXPECT_EQ(path.rfind("/lib/", 0), 0u) << path;
             EXPECT_EQ(mode, "-r-xr-xr-x") << path;
-        }
-        if (path.rfind("/lib/qt6/translations/", 0) == 0 && mode[0] == '-') {
-            const bool polishOrEnglish = name.find("_pl.") != std::string::npos ||
-                                         name.find("_en.") != std::string::npos || name == "pl.pak" ||
-                                         name.rfind("en-", 0) == 0;
-            EXPECT_TRUE(polishOrEnglish) << path;
         }
     }
 }

@@ -2,25 +2,34 @@
 // installed face a request gets, curve flattening, and the glyph's caps and walls against the
 // font's own outline filled with the nonzero rule.
 
+// Solid glyphs from outline faces, without a display: code page 1250 characters, which face a
+// request gets (the faces carried beside the program first), curve flattening, and the glyph's
+// caps and walls against the face's own outline as FreeType's rasteriser fills it.
+
 #include "platform/fontoutlines.h"
 
-#include <QFont>
-#include <QGuiApplication>
-#include <QPainterPath>
-#include <QRawFont>
+#include "files.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 using namespace platform;
+namespace fs = std::filesystem;
 
 namespace {
 
-TFontHandle Font(const std::string& face, int weight = 0, bool italic = false, bool underline = false)
+// A request found among the desktop's faces (no carried folder).
+TFontHandle Font(const std::string& face, int weight = 0, bool italic = false, bool underline = false,
+                 const std::string& carried = "")
 {
     TLogFont request;
     request.Height = 32;
@@ -28,25 +37,57 @@ TFontHandle Font(const std::string& face, int weight = 0, bool italic = false, b
     request.Italic = italic;
     request.Underline = underline;
     request.FaceName = face;
-    return CreateOutlineFont(request);
+    return CreateOutlineFont(request, carried);
 }
 
-// The face's outline in design units, y up, filled with the nonzero rule.
-struct TReference {
-    QPainterPath Path;
+// The face's outline of one character as FreeType's own rasteriser fills it (nonzero rule), one
+// pixel per design unit, from -0.2 to 1.4 em across and -0.4 to 1.4 em up.
+class TReference {
+public:
     double Em = 0;
-    explicit TReference(char32_t u)
+
+    TReference(const std::string& file, char32_t u)
     {
-        QFont font(QStringLiteral("Verdana"));
-        font.setHintingPreference(QFont::PreferNoHinting);
-        QRawFont raw = QRawFont::fromFont(font);
-        Em = raw.unitsPerEm();
-        raw.setPixelSize(Em);
-        const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&u, 1));
-        Path = QTransform::fromScale(1, -1).map(raw.pathForGlyph(glyphs.value(0)));
-        Path.setFillRule(Qt::WindingFill);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        if (FT_Init_FreeType(&library) != 0)
+            return;
+        if (FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
+            FT_Load_Glyph(face, FT_Get_Char_Index(face, u), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
+            Em = face->units_per_EM;
+            m_left = int(0.2 * Em);
+            m_bottom = int(0.4 * Em);
+            m_width = int(1.6 * Em);
+            m_height = int(1.8 * Em);
+            // Design units to 26.6 pixels, shifted so that the area starts at pixel 0.
+            FT_Outline& outline = face->glyph->outline;
+            for (int i = 0; i < outline.n_points; ++i) {
+                outline.points[i].x = (outline.points[i].x + m_left) * 64;
+                outline.points[i].y = (outline.points[i].y + m_bottom) * 64;
+            }
+            m_pixels.assign(size_t(m_width) * size_t(m_height), 0);
+            FT_Bitmap bitmap{};
+            bitmap.rows = unsigned(m_height);
+            bitmap.width = unsigned(m_width);
+            bitmap.pitch = m_width;
+            bitmap.buffer = m_pixels.data();
+            bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+            bitmap.num_grays = 256;
+            FT_Outline_Get_Bitmap(library, &outline, &bitmap);
+        }
+        if (face)
+            FT_Done_Face(face);
+        FT_Done_FreeType(library);
     }
-    bool Filled(double x, double y) const { return Path.contains(QPointF(x, y)); }
+
+    // Whether the point (design units, y up) is inside the outline.
+    bool Filled(double x, double y) const
+    {
+        const int column = int(std::floor(x)) + m_left, row = m_height - 1 - (int(std::floor(y)) + m_bottom);
+        if (column < 0 || column >= m_width || row < 0 || row >= m_height)
+            return false;
+        return m_pixels[size_t(row) * size_t(m_width) + size_t(column)] >= 128;
+    }
     // Far enough from the outline that flattening cannot change the answer.
     bool Clear(double x, double y) const
     {
@@ -56,6 +97,10 @@ struct TReference {
                 return false;
         return true;
     }
+
+private:
+    std::vector<unsigned char> m_pixels;
+    int m_left = 0, m_bottom = 0, m_width = 0, m_height = 0;
 };
 
 bool InTriangle(const TVec3f& a, const TVec3f& b, const TVec3f& c, double x, double y)
@@ -96,6 +141,7 @@ TEST(FontMatching, AbsentFacesFallBackToASansFace)
         SCOPED_TRACE(testing::Message() << "\"" << c.face << "\" weight " << c.weight << " italic " << c.italic);
         const TFontHandle font = Font(c.face, c.weight, c.italic);
         ASSERT_TRUE(FontLoaded(font));
+        EXPECT_NE(FontFile(font).find("/usr/share/fonts/"), std::string::npos) << FontFile(font);
         const std::string family = FontFamily(font);
         EXPECT_NE(family.find("Sans"), std::string::npos) << family;
         EXPECT_EQ(family.find("Serif"), std::string::npos) << family;
@@ -169,7 +215,7 @@ TEST(Glyphs, CapsCoverExactlyTheNonzeroFilledOutline)
         ASSERT_FALSE(g.Faces.empty());
         const TGlyphFace& front = g.Faces[0];
         ASSERT_EQ(front.Mode, static_cast<GLenum>(GL_TRIANGLES));
-        const TReference ref(Cp1250ToUnicode(code));
+        const TReference ref(FontFile(font), Cp1250ToUnicode(code));
         int checked = 0, filled = 0;
         for (int i = 0; i <= 60; ++i)
             for (int j = 0; j <= 60; ++j) {
@@ -196,7 +242,7 @@ TEST(Glyphs, CapsAndWallsFaceOutward)
         SCOPED_TRACE(testing::Message() << "code " << int(code));
         const TGlyphGeometry g = BuildGlyph(font, code, 0.1f);
         ASSERT_EQ(g.Faces.size(), 3u);
-        const TReference ref(Cp1250ToUnicode(code));
+        const TReference ref(FontFile(font), Cp1250ToUnicode(code));
         // Caps: front at z = 0 towards +z, back at z = -0.1 towards -z, counter-clockwise.
         const struct {
             const TGlyphFace& face;
@@ -351,11 +397,57 @@ TEST(Glyphs, MetricsCarryTheAdvanceInEmUnits)
     }
 }
 
-int main(int argc, char** argv)
+
+TEST(CarriedFaces, AFaceBesideTheProgramComesBeforeTheDesktops)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    testsupport::TempFolder carried;
+    const std::string desktopFace = FontFile(Font("DejaVu Sans"));
+    ASSERT_FALSE(desktopFace.empty());
+    fs::copy_file(desktopFace, carried / "DejaVuSans.ttf");
+    // Whatever the name asked for, and though the desktop has faces of those names.
+    for (const char* face : {"Verdana", "Liberation Serif", "DejaVu Sans Mono", ""}) {
+        SCOPED_TRACE(face);
+        const TFontHandle font = Font(face, 0, false, false, carried.Path());
+        ASSERT_TRUE(FontLoaded(font));
+        EXPECT_EQ(FontFile(font), (carried / "DejaVuSans.ttf").string());
+        EXPECT_EQ(FontFamily(font), "DejaVu Sans");
+        EXPECT_FALSE(FontBold(font));
+        EXPECT_FALSE(FontItalic(font));
+    }
+    EXPECT_EQ(CarriedFontFolder(), (fs::canonical("/proc/self/exe").parent_path() / "fonts").string());
+}
+
+TEST(CarriedFaces, AFolderWithoutAFaceLeavesItToTheDesktop)
+{
+    testsupport::TempFolder empty, notAFace;
+    testsupport::WriteFile(notAFace / "DejaVuSans.ttf", "not a face at all");
+    for (const std::string& folder : {empty.Path().string(), notAFace.Path().string(),
+                                      (empty / "missing").string(), std::string()}) {
+        SCOPED_TRACE(folder);
+        const TFontHandle font = Font("Verdana", 0, false, false, folder);
+        ASSERT_TRUE(FontLoaded(font));
+        EXPECT_EQ(FontFile(font).rfind("/usr/share/fonts/", 0), 0u) << FontFile(font);
+    }
+}
+
+TEST(CarriedFaces, BoldAndItalicAreMadeFromAPlainFace)
+{
+    testsupport::TempFolder carried;
+    fs::copy_file(FontFile(Font("DejaVu Sans")), carried / "DejaVuSans.ttf");
+    const TFontHandle plain = Font("Verdana", 0, false, false, carried.Path());
+    const TFontHandle bold = Font("Verdana", 700, false, false, carried.Path());
+    const TFontHandle italic = Font("Verdana", 0, true, false, carried.Path());
+    EXPECT_TRUE(FontBold(bold));
+    EXPECT_FALSE(FontItalic(bold));
+    EXPECT_TRUE(FontItalic(italic));
+    EXPECT_FALSE(FontBold(italic));
+
+    // "l" is a single upright stem: bold makes it wider by a 24th of the em and moves the next
+    // letter on by as much; italic leans it, its top further right than its foot.
+    const TGlyphGeometry p = BuildGlyph(plain, 'l', 0.1f), b = BuildGlyph(bold, 'l', 0.1f),
+                         i = BuildGlyph(italic, 'l', 0.1f);
+    EXPECT_NEAR(b.Metrics.gmfBlackBoxX - p.Metrics.gmfBlackBoxX, 1.0f / 24, 0.01f);
+    EXPECT_NEAR(b.Metrics.gmfCellIncX - p.Metrics.gmfCellIncX, 1.0f / 24, 0.002f);
+    EXPECT_EQ(i.Metrics.gmfCellIncX, p.Metrics.gmfCellIncX);
+    EXPECT_NEAR(i.Metrics.gmfBlackBoxX - p.Metrics.gmfBlackBoxX, 0.21f * p.Metrics.gmfBlackBoxY, 0.01f);
 }

@@ -1,12 +1,15 @@
-// Pixel formats: what an OpenGL context made from a descriptor really has.
+// Pixel formats: the GLX attributes a descriptor asks with, and what a context made from them
+// really has.
 
+#include "platform/glxcontext.h"
 #include "platform/pixelformat.h"
 
-#include <QOpenGLContext>
-#include <QWindow>
-
-#include <GL/gl.h>
 #include <gtest/gtest.h>
+// After the test framework: the X headers' macros would stand in its way.
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <string>
 
 namespace {
 
@@ -27,6 +30,14 @@ platform::PixelFormatDescriptor Descriptor(bool doubleBuffered, std::uint8_t dep
     return pfd;
 }
 
+TEST(PixelFormat, ThePanelsFormatAsksForItsBuffersExactly)
+{
+    const std::vector<int> expected = {GLX_RGBA,       GLX_RED_SIZE,   8, GLX_GREEN_SIZE,   8, GLX_BLUE_SIZE, 8,
+                                       GLX_ALPHA_SIZE, 8,              GLX_DEPTH_SIZE,      16, GLX_STENCIL_SIZE,
+                                       1,              GLX_DOUBLEBUFFER, None};
+    EXPECT_EQ(platform::GlxAttributes(Descriptor(true, 16, 1)), expected);
+}
+
 TEST(PixelFormat, ContextGetsTheBuffersTheDescriptorAsksFor)
 {
     const struct {
@@ -39,29 +50,26 @@ TEST(PixelFormat, ContextGetsTheBuffersTheDescriptorAsksFor)
         {false, 16, 8},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "double " << c.doubleBuffered << ", depth "
-                                        << int(c.depth) << ", stencil " << int(c.stencil));
-        const QSurfaceFormat format = platform::ToSurfaceFormat(Descriptor(c.doubleBuffered, c.depth, c.stencil));
-        QWindow window;
-        window.setSurfaceType(QSurface::OpenGLSurface);
-        window.setFormat(format);
-        window.resize(32, 32);
-        window.create();
-        QOpenGLContext context;
-        context.setFormat(format);
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&window));
+        SCOPED_TRACE(testing::Message() << "double " << c.doubleBuffered << ", depth " << int(c.depth)
+                                        << ", stencil " << int(c.stencil));
+        std::string why;
+        const auto context =
+            platform::TGLXContext::Create(platform::GlxAttributes(Descriptor(c.doubleBuffered, c.depth, c.stencil)), why);
+        ASSERT_NE(context, nullptr) << why;
+        ASSERT_TRUE(context->IsCurrent());
 
-        GLint depth = -1, stencil = -1, red = -1;
+        GLint depth = -1, stencil = -1, red = -1, alpha = -1;
         GLboolean doubleBuffered = GL_FALSE;
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
         glGetIntegerv(GL_RED_BITS, &red);
+        glGetIntegerv(GL_ALPHA_BITS, &alpha);
         glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));  // compatibility profile: these exist
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));  // the fixed pipeline's queries exist
         EXPECT_GE(depth, c.depth);
         EXPECT_GE(stencil, c.stencil);
         EXPECT_GE(red, 8);
+        EXPECT_GE(alpha, 8);
         EXPECT_EQ(doubleBuffered == GL_TRUE, c.doubleBuffered);
 
         // The fixed pipeline is there: immediate mode and display lists work.
@@ -73,8 +81,16 @@ TEST(PixelFormat, ContextGetsTheBuffersTheDescriptorAsksFor)
         glEndList();
         EXPECT_TRUE(glIsList(list));
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        context.doneCurrent();
     }
+}
+
+TEST(PixelFormat, AFormatNoVisualHasGivesNoContextAndSaysWhy)
+{
+    platform::PixelFormatDescriptor pfd = Descriptor(true, 16, 1);
+    pfd.cAuxBuffers = 200;
+    std::string why;
+    EXPECT_EQ(platform::TGLXContext::Create(platform::GlxAttributes(pfd), why), nullptr);
+    EXPECT_EQ(why, "ekran nie ma trybu obrazu, jakiego potrzebuje OpenGL");
 }
 
 }  // namespace

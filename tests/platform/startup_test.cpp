@@ -1,18 +1,11 @@
 // Whether the display a program is to open can be reached, decided before the toolkit would
-// abort on it; and the arguments of a start without any.
+// end the program on it; and the arguments of a start without any.
 
 #include "platform/startup.h"
 
-#include "files.h"
-
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -45,53 +38,27 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-TEST(DisplayProblem, FollowsThePlatformTheToolkitWillTake)
+TEST(DisplayProblem, NamesTheXDisplayThatCannotBeReached)
 {
-    // A Wayland compositor's socket that takes connections.
-    const testsupport::TempFolder folder;
-    const int compositor = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, (folder / "wayland-7").c_str());
-    ASSERT_EQ(bind(compositor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(compositor, 4), 0);
     const char* screen = std::getenv("DISPLAY");
     ASSERT_NE(screen, nullptr) << "the window tests run with a display";
-    const std::string x = screen;
-
     using V = std::optional<std::string>;
     const struct {
-        V platform, display, session, wayland;
+        V display;
         std::string problem;
     } cases[] = {
-        {{}, x, {}, {}, ""},
-        {{}, ":777", {}, {}, "cannot open display \":777\""},
-        {{}, "", {}, {}, "cannot open display: DISPLAY is not set"},
-        {{}, {}, {}, "wayland-7", "cannot open display: DISPLAY is not set"},
-        {{}, ":777", "wayland", "wayland-7", ""},
-        {{}, ":777", "wayland", "wayland-8", "cannot open display \":777\""},
-        {"xcb", ":777", "wayland", "wayland-7", "cannot open display \":777\""},
-        {"wayland", x, {}, "wayland-8", "cannot open Wayland display \"wayland-8\""},
-        {"wayland;xcb", x, {}, "wayland-8", ""},
-        {"offscreen", ":777", {}, {}, ""},
-        {"minimal:enable_fonts", {}, {}, {}, ""},
+        {std::string(screen), ""},
+        {":777", "cannot open display \":777\""},
+        {"", "cannot open display: DISPLAY is not set"},
+        {{}, "cannot open display: DISPLAY is not set"},
+        {":7\x1b[2J", "cannot open display \":7\\x1b[2J\""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "QT_QPA_PLATFORM " << c.platform.value_or("unset") << ", DISPLAY "
-                                        << c.display.value_or("unset") << ", XDG_SESSION_TYPE "
-                                        << c.session.value_or("unset") << ", WAYLAND_DISPLAY "
-                                        << c.wayland.value_or("unset"));
+        SCOPED_TRACE(c.display.value_or("unset"));
         Environment environment;
-        environment.Set("QT_QPA_PLATFORM", c.platform);
         environment.Set("DISPLAY", c.display);
-        environment.Set("XDG_SESSION_TYPE", c.session);
-        environment.Set("WAYLAND_DISPLAY", c.wayland);
-        environment.Set("XDG_RUNTIME_DIR", folder.Path().string());
-        environment.Set("XDG_CURRENT_DESKTOP", std::nullopt);
-        environment.Set("XDG_SESSION_DESKTOP", std::nullopt);
         EXPECT_EQ(platform::DisplayProblem(), c.problem);
     }
-    close(compositor);
 }
 
 TEST(StartArguments, StartWithoutAnyArgumentsGetsTheProgramsName)

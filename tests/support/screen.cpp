@@ -172,6 +172,12 @@ void PressKey(int key, bool ctrl, bool alt)
     Settle();
 }
 
+void SendKeyNow(int key)
+{
+    SendKey(ToKeySym(key), false, false, false);
+    XFlush(fl_display);
+}
+
 void TypeText(const std::string& text)
 {
     for (const char c : text) {

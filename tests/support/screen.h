@@ -40,6 +40,8 @@ void ClickAt(const Fl_Widget* widget, int x, int y, int button = 1);
 void TurnWheel(int notches);
 // A key by its FLTK key code (FL_Enter, 'a', ...), with Ctrl / Alt held when asked.
 void PressKey(int key, bool ctrl = false, bool alt = false);
+// The same key, sent to the X server without waiting: it arrives while the event loop runs on.
+void SendKeyNow(int key);
 void TypeText(const std::string& text);
 
 }  // namespace testsupport

@@ -73,7 +73,7 @@ TEST(ViewerCommandLine, WrongCommandLinesAreRefused)
     }
 }
 
-// The program without a display it can reach: one line saying so, status 1, no file.
+// The window without a display it can reach: one line saying so, status 1, no file.
 TEST(ViewerStart, WithoutADisplayIsAPlainError)
 {
     using testsupport::ChildOptions;
@@ -85,9 +85,8 @@ TEST(ViewerStart, WithoutADisplayIsAPlainError)
         bool noProgramName;  // started with argc 0: the window
         const char* message;
     } cases[] = {
-        {":777", {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display \":777\".\n"},
-        {"", {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
-        {nullptr, {"--snapshot", "x.bmp"}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
+        {"", {}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
+        {nullptr, {}, false, "Zoraridaradav: cannot open display: DISPLAY is not set.\n"},
         {":777", {}, false, "Zoraridaradav: cannot open display \":777\".\n"},
         {":777\x1b[2J", {}, false, "Zoraridaradav: cannot open display \":777\\x1b[2J\".\n"},
         {":777", {}, true, "Zoraridaradav: cannot open display \":777\".\n"},

@@ -3,19 +3,19 @@
 // their way to OpenGL), and that replaying a list leaves the state as it was.
 
 #include "glrecorder.h"
+#include "ui.h"
 
+#include "platform/offscreengl.h"
 #include "viewer/model.h"
 #include "viewer/modellists.h"
 
-#include <QOpenGLContext>
-#include <QTest>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <FL/Fl_Window.H>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,21 +28,19 @@ class ViewerModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        owner.resize(320, 240);
-        auto* layout = new QVBoxLayout(&owner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        panel = new TOGLPanel(&owner);
-        layout->addWidget(panel);
+        owner = std::make_unique<Fl_Window>(320, 240);
+        panel = new TOGLPanel(owner.get(), 0, 0, 320, 240);
+        owner->end();
         // As in the window: the model is built before the window is first shown.
         glrecorder::Start();
-        CreateViewerModel(model, *panel);
+        CreateViewerModel(model, panel->DC());
         recorded = glrecorder::Stop();
-        owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-        panel->DC().Context->makeCurrent(panel->DC().Surface);
+        owner->show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return panel->shown(); }));
+        ASSERT_TRUE(panel->DC().Context->MakeCurrent());
     }
 
-    QWidget owner;
+    std::unique_ptr<Fl_Window> owner;
     TOGLPanel* panel = nullptr;
     TViewerModel model;
     std::vector<TGLCall> recorded;
@@ -120,16 +118,54 @@ struct TState {
 
 }  // namespace
 
-TEST_F(ViewerModelTest, SetsTheFontThePaintingAndTheCamera)
+TEST_F(ViewerModelTest, SetsTheFontAndTheCamera)
 {
     ASSERT_TRUE(model.LabelFont);
     EXPECT_TRUE(model.LabelFont->Ready);
     EXPECT_EQ(platform::FontFamily(model.LabelFont->Font), "DejaVu Sans");
     EXPECT_FALSE(platform::FontBold(model.LabelFont->Font));
-    EXPECT_TRUE(panel->WriteME());
     EXPECT_EQ(model.Distance, 20.0f);
     EXPECT_EQ(model.AngleZ, -45.0f);
     EXPECT_EQ(model.AngleX, -45.0f);
+}
+
+TEST(ViewerModel, WithoutAContextOnlyTheCameraIsSet)
+{
+    TViewerModel model;
+    glrecorder::Start();
+    CreateViewerModel(model, TPanelDC{});
+    EXPECT_TRUE(glrecorder::Stop().empty());
+    EXPECT_FALSE(model.LabelFont);
+    EXPECT_EQ(model.CylinderList, 0u);
+    EXPECT_EQ(model.Distance, 20.0f);
+    EXPECT_EQ(model.AngleZ, -45.0f);
+}
+
+TEST(ViewerModel, ContextWithoutADisplayHoldsTheSameListsAndLetsThemGoAtItsEnd)
+{
+    std::vector<TGLCall> offscreen;
+    {
+        auto context = std::make_unique<platform::TOffscreenGL>(64, 48);
+        TViewerModel model;
+        glrecorder::Start();
+        CreateViewerModel(model, TPanelDC{nullptr, context.get()});
+        offscreen = glrecorder::Stop();
+        ASSERT_TRUE(model.LabelFont && model.LabelFont->Ready);
+        EXPECT_TRUE(glIsList(model.BeamList));
+        // The context ends first: the model forgets its names instead of deleting them in
+        // whatever context comes next.
+        context.reset();
+        EXPECT_EQ(model.BeamList, 0u);
+        EXPECT_EQ(model.LabelFont->ListBase, 0u);
+        EXPECT_FALSE(model.LabelFont->Ready);
+    }
+    std::unique_ptr<Fl_Window> owner = std::make_unique<Fl_Window>(64, 48);
+    auto* panel = new TOGLPanel(owner.get(), 0, 0, 64, 48);
+    owner->end();
+    TViewerModel model;
+    glrecorder::Start();
+    CreateViewerModel(model, panel->DC());
+    EXPECT_TRUE(glrecorder::Stop() == offscreen);
 }
 
 TEST_F(ViewerModelTest, ListNamesFollowTheFontsListsInOrder)

@@ -1,49 +1,63 @@
-// The viewer window, driven as a user drives it: real window, real OpenGL (Mesa), real input.
+// The viewer window, driven as a user drives it: a real window under the display, real OpenGL
+// (Mesa), real input through the X server (drags, the wheel, keys, the menu's Alt letters), the
+// file dialog answered as a user would.
 
-#include "platform/appshell.h"
+// Before any OpenGL header: glIsFramebuffer belongs to OpenGL 3.0.
+#define GL_GLEXT_PROTOTYPES
+
+#include "platform/application.h"
+#include "platform/renderingcontext.h"
+#include "platform/scale.h"
 #include "viewer/bitmapfile.h"
 #include "viewer/unit1.h"
 
+#include "boxes.h"
 #include "child.h"
 #include "files.h"
-#include "frames.h"
-#include "grab.h"
-#include "modal.h"
+#include "panelframes.h"
+#include "screen.h"
+#include "ui.h"
 
-#include <gtest/gtest.h>
-
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMatrix4x4>
-#include <QMenuBar>
-#include <QScreen>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QPushButton>
-#include <QTest>
-#include <QWheelEvent>
-#include <QWindow>
+#include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 
 #include <GL/gl.h>
-
-#include <algorithm>
-#include <atomic>
-#include <charconv>
-#include <functional>
-#include <cstdlib>
-#include <optional>
-#include <thread>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
+
+// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
+void Then(std::function<void()> fn, double seconds = 0.15)
+{
+    Fl::add_timeout(seconds, [](void* data) {
+        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
+        (*call)();
+    }, new std::function<void()>(std::move(fn)));
+}
 
 // The GL state a frame leaves behind.
 struct FrameEnd {
@@ -70,31 +84,73 @@ FrameEnd ReadFrameEnd()
     return end;
 }
 
+// A direction turned by `degrees` about the axis x, y or z (0, 1, 2).
+std::array<double, 3> Turned(std::array<double, 3> v, double degrees, int axis)
+{
+    const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    std::array<double, 3> r = v;
+    r[i] = c * v[i] - s * v[j];
+    r[j] = s * v[i] + c * v[j];
+    return r;
+}
+
+using Picture = ScreenImage;
+
+int Red(std::uint32_t p) { return int(p >> 16 & 0xFF); }
+int Green(std::uint32_t p) { return int(p >> 8 & 0xFF); }
+int Blue(std::uint32_t p) { return int(p & 0xFF); }
+
 // The largest difference of any colour channel between two pictures of one size.
-int MaxChannelDifference(const QImage& a, const QImage& b)
+int MaxChannelDifference(const Picture& a, const Picture& b)
 {
     int most = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))});
-        }
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const std::uint32_t p = a.pixels[i], q = b.pixels[i];
+        most = std::max({most, std::abs(Red(p) - Red(q)), std::abs(Green(p) - Green(q)), std::abs(Blue(p) - Blue(q))});
+    }
     return most;
 }
 
-bool IsWhite(QColor c) { return c == QColor(255, 255, 255); }
-bool IsBlack(QColor c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; }
-bool IsYellow(QColor c) { return c.red() > 90 && c.green() > 90 && c.blue() < 40 && std::abs(c.red() - c.green()) < 10; }
-bool IsBlue(QColor c) { return c.blue() > 100 && c.red() < 70 && c.green() < 70; }
+bool IsWhite(std::uint32_t c) { return c == 0xFFFFFF; }
+bool IsBlack(std::uint32_t c) { return Red(c) < 40 && Green(c) < 40 && Blue(c) < 40; }
+bool IsYellow(std::uint32_t c)
+{
+    return Red(c) > 90 && Green(c) > 90 && Blue(c) < 40 && std::abs(Red(c) - Green(c)) < 10;
+}
+bool IsBlue(std::uint32_t c) { return Blue(c) > 100 && Red(c) < 70 && Green(c) < 70; }
 
-int Count(const QImage& image, QRect area, bool (*is)(QColor))
+int Count(const Picture& image, int x0, int y0, int w, int h, bool (*is)(std::uint32_t))
 {
     int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            count += is(image.pixelColor(x, y));
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            count += is(image.Pixel(x, y));
     return count;
+}
+int Count(const Picture& image, bool (*is)(std::uint32_t))
+{
+    return Count(image, 0, 0, image.width, image.height, is);
+}
+
+// A picture file's pixels, top row first.
+Picture FromFile(const std::string& file)
+{
+    Picture picture;
+    if (file.size() < 54 || file.substr(0, 2) != "BM")
+        return picture;
+    picture.width = int(std::uint8_t(file[18]) | std::uint8_t(file[19]) << 8);
+    picture.height = int(std::uint8_t(file[22]) | std::uint8_t(file[23]) << 8);
+    if (file.size() != bitmapfile::FileBytes(picture.width, picture.height))
+        return {};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t at =
+                54 + bitmapfile::RowBytes(picture.width) * std::size_t(picture.height - 1 - y) + 3 * std::size_t(x);
+            picture.pixels.push_back(std::uint32_t(std::uint8_t(file[at + 2])) << 16 |
+                                     std::uint32_t(std::uint8_t(file[at + 1])) << 8 | std::uint8_t(file[at]));
+        }
+    return picture;
 }
 
 std::string Text(float value)
@@ -115,10 +171,18 @@ protected:
             lastEnd.reused = form->Frames().LastReused();
         });
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
         WaitSettled();
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override
+    {
+        platform::TFileDialog::AnswerForTests = nullptr;
+        frames.reset();
+        form.reset();
+        RunEventsFor(20);
+    }
+
+    TOGLPanel* Panel() const { return form->OGLPanel1; }
 
     void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
     // Until the picture has settled, light direction included, and the panel rests.
@@ -127,61 +191,74 @@ protected:
     // The view still follows the sliders: a slider moved and back shows in the frames.
     void ExpectViewGoesOn()
     {
-        form->TrackBar1->setValue(form->TrackBar1->value() + 1);
+        form->TrackBar1->SetPosition(form->TrackBar1->Position() + 1);
         WaitFrames(1);
-        form->TrackBar1->setValue(form->TrackBar1->value() - 1);
+        form->TrackBar1->SetPosition(form->TrackBar1->Position() - 1);
         WaitSettled();
     }
 
     // The panel as it is on the screen, once the light direction has settled.
-    QImage Picture()
+    Picture OnScreen()
     {
         WaitSettled();
-        return GrabScreen(form->OGLPanel1);
+        RunEventsFor(20);
+        return GrabScreen(Panel());
     }
 
-    QWindow* PanelWindow() const { return form->OGLPanel1->DC().Surface; }
-
-    void Wheel(int delta)
+    // A drag with a real mouse, from one point of the panel to the others, with `button`.
+    void Drag(std::initializer_list<std::pair<int, int>> points, int button = 1)
     {
-        const QPointF at(100, 100);
-        QWheelEvent wheel(at, PanelWindow()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(PanelWindow(), &wheel);
+        auto point = points.begin();
+        MoveMouseTo(Panel(), point->first, point->second);
+        PressButton(button);
+        for (++point; point != points.end(); ++point)
+            MoveMouseTo(Panel(), point->first, point->second);
+        ReleaseButton(button);
     }
 
-    // "Zapisz" > "Zapisz obraz" with the mouse.
+    // The window resized as the desktop would, waiting until the panel has the size.
+    void Resize(int width, int height)
+    {
+        form->resize(form->x(), form->y(), width, height);
+        RunEventsFor(50);
+    }
+
+    // "Zapisz" > "Zapisz obraz" with the menu's Alt letters, the mouse resting on the menu bar
+    // (the keys go to the window under it).
     void ChooseSavePicture()
     {
-        QMenuBar* bar = form->MainMenu1;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->Zapisz1->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Zapisz1->isVisible(); }));
-        QTest::mouseClick(form->Zapisz1, Qt::LeftButton, {},
-                          form->Zapisz1->actionGeometry(form->Zapiszobraz1).center());
+        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 20, 5);
+        Then([] { PressKey('z'); });
+        PressKey('z', false, /*alt=*/true);
+        RunEventsFor(30);
     }
 
-    void AnswerSaveDialog(const QString& typed, QString* offered = nullptr)
+    // Answers the next file dialog with `path` (as if typed and confirmed); the path it offered
+    // goes to `offered`.
+    void AnswerSaveDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr)
     {
-        boxes.AnswerFileDialog(QFileDialog::AcceptSave, "Win32 Bitmap (*.bmp)", typed, offered);
+        platform::TFileDialog::AnswerForTests = [path, offered, filter](Fl_File_Chooser& chooser) {
+            if (offered)
+                *offered = chooser.value() ? chooser.value() : "";
+            if (filter)
+                *filter = chooser.filter() ? chooser.filter() : "";
+            chooser.value(path.c_str());
+            chooser.hide();
+            platform::TFileDialog::AnswerForTests = nullptr;
+        };
     }
 
     // Saves the picture through the menu, waits until the save has ended and returns the file's
     // bytes.
-    std::string SavePicture(const fs::path& typed, const fs::path& written, QString* offered = nullptr)
+    std::string SavePicture(const fs::path& typed, const fs::path& written, std::string* offered = nullptr)
     {
-        AnswerSaveDialog(QString::fromStdString(typed), offered);
+        AnswerSaveDialog(typed, offered);
         ChooseSavePicture();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(written) && !form->Saving.Running(); })) << written;
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(written) && !form->Saving.Running(); })) << written;
         return ReadFile(written);
     }
 
-    // Whether the box that shows a running save is on the screen.
-    bool ProgressShown() const
-    {
-        return form->Saving.ProgressBox() && form->Saving.ProgressBox()->isVisible();
-    }
-
-    ModalWatcher boxes;
+    BoxWatcher boxes;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<FrameCounter> frames;
     FrameEnd lastEnd;
@@ -189,48 +266,61 @@ protected:
 
 TEST_F(ViewerWindow, StartsAsDesigned)
 {
-    EXPECT_EQ(form->windowTitle(), "Lumidor");
-    EXPECT_EQ(form->centralWidget()->size(), QSize(862, 594));
-    EXPECT_EQ(form->pos(), QPoint(222, 161));
-    EXPECT_EQ(form->OGLPanel1->geometry(), QRect(0, 0, 672, 594));
-    EXPECT_EQ(form->Panel1->geometry(), QRect(672, 0, 190, 594));
-    EXPECT_EQ(form->font().pixelSize(), 11);
-    EXPECT_EQ(form->Panel1->font().family(), "Verdana");
-    EXPECT_EQ(form->Panel1->font().pixelSize(), 13);
-    EXPECT_EQ(form->Label1->text(), "Sensor");
-    EXPECT_EQ(form->Label2->text(), "Światlo");
-    EXPECT_EQ(form->Label1->geometry(), QRect(8, 8, 45, 16));
-    EXPECT_EQ(form->Zapisz1->title(), "Zapisz");
-    EXPECT_EQ(form->Zapiszobraz1->text(), "Zapisz obraz");
-
-    struct Slider {
-        QSlider* slider;
-        int left, minimum, maximum, position;
-    } const sliders[] = {{form->TrackBar1, 8, -90, 90, 0},
-                         {form->TrackBar2, 40, -360, 360, 0},
-                         {form->TrackBar3, 128, -90, 90, 40},
-                         {form->TrackBar4, 160, -360, 360, 0}};
-    for (const Slider& s : sliders) {
-        SCOPED_TRACE(s.slider->objectName().toStdString());
-        EXPECT_EQ(s.slider->geometry(), QRect(s.left, 32, 25, 558));
-        EXPECT_EQ(s.slider->orientation(), Qt::Vertical);
-        EXPECT_TRUE(s.slider->invertedAppearance());  // minimum at the top
-        EXPECT_EQ(s.slider->minimum(), s.minimum);
-        EXPECT_EQ(s.slider->maximum(), s.maximum);
-        EXPECT_EQ(s.slider->value(), s.position);
-        EXPECT_EQ(s.slider->tickPosition(), QSlider::TicksRight);
-        EXPECT_EQ(s.slider->tickInterval(), 10);
+    const int menu = TForm1::MenuHeight;
+    EXPECT_STREQ(form->label(), "Lumidor");
+    EXPECT_EQ(form->x(), 222);
+    EXPECT_EQ(form->y(), 161);
+    EXPECT_EQ(form->w(), 862);
+    EXPECT_EQ(form->h(), menu + 594);
+    const struct {
+        const char* name;
+        const Fl_Widget* widget;
+        int x, y, w, h;
+    } places[] = {
+        {"MainMenu1", form->MainMenu1, 0, 0, 862, menu},
+        {"OGLPanel1", form->OGLPanel1, 0, menu, 672, 594},
+        {"Panel1", form->Panel1, 672, menu, 190, 594},
+        {"Label1", form->Label1, 672 + 8, menu + 8, 45, 16},
+        {"Label2", form->Label2, 672 + 128, menu + 8, 48, 16},
+        {"TrackBar1", form->TrackBar1, 672 + 8, menu + 32, 25, 558},
+        {"TrackBar2", form->TrackBar2, 672 + 40, menu + 32, 25, 558},
+        {"TrackBar3", form->TrackBar3, 672 + 128, menu + 32, 25, 558},
+        {"TrackBar4", form->TrackBar4, 672 + 160, menu + 32, 25, 558},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.name);
+        // The panel is a window of its own: its place is within the form's.
+        EXPECT_EQ(p.widget->x(), p.x);
+        EXPECT_EQ(p.widget->y(), p.y);
+        EXPECT_EQ(p.widget->w(), p.w);
+        EXPECT_EQ(p.widget->h(), p.h);
     }
-    // Tab order 1 to 4.
-    EXPECT_EQ(form->TrackBar1->nextInFocusChain(), form->TrackBar2);
-    EXPECT_EQ(form->TrackBar2->nextInFocusChain(), form->TrackBar3);
-    EXPECT_EQ(form->TrackBar3->nextInFocusChain(), form->TrackBar4);
+    EXPECT_STREQ(form->Label1->label(), "Sensor");
+    EXPECT_STREQ(form->Label2->label(), "Światlo");
+    EXPECT_EQ(form->Label1->labelsize(), 13);
+    EXPECT_STREQ(Fl::get_font_name(form->Label1->labelfont()), "Verdana");
+    EXPECT_EQ(form->MainMenu1->textsize(), 11);
+    EXPECT_STREQ(form->Zapisz1->label(), "&Zapisz");
+    EXPECT_STREQ(form->Zapiszobraz1->label(), "&Zapisz obraz");
 
-    // The form description leaves the panel's painting off; FormCreate switches it on.
-    QMainWindow plain;
-    Ui::Form1 description;
-    description.setupUi(&plain);
-    EXPECT_FALSE(description.OGLPanel1->WriteME());
+    const struct {
+        platform::TTrackBar* bar;
+        int minimum, maximum, position;
+    } sliders[] = {{form->TrackBar1, -90, 90, 0},
+                   {form->TrackBar2, -360, 360, 0},
+                   {form->TrackBar3, -90, 90, 40},
+                   {form->TrackBar4, -360, 360, 0}};
+    for (const auto& s : sliders) {
+        SCOPED_TRACE(s.bar->x());
+        EXPECT_EQ(s.bar->Min(), s.minimum);
+        EXPECT_EQ(s.bar->Max(), s.maximum);
+        EXPECT_EQ(s.bar->Position(), s.position);
+        EXPECT_EQ(s.bar->Frequency, 10);
+        // The minimum at the top.
+        EXPECT_LT(s.bar->ThumbCentre(s.minimum), s.bar->ThumbCentre(s.maximum));
+    }
+
+    // The panel's painting is switched on by FormCreate; the camera at its start.
     EXPECT_TRUE(form->OGLPanel1->WriteME());
     EXPECT_EQ(form->Distance, 20.0f);
     EXPECT_EQ(form->AngleZ, -45.0f);
@@ -238,94 +328,160 @@ TEST_F(ViewerWindow, StartsAsDesigned)
     EXPECT_FALSE(form->Dragging);
 }
 
+TEST(ViewerWindowScaled, TwiceTheDesktopsScaleDoublesEveryPlaceSizeAndFont)
+{
+    platform::SetDesktopScale(2);
+    auto form = std::make_unique<TForm1>();
+    platform::SetDesktopScale(1);
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+    const int menu = 2 * TForm1::MenuHeight;
+    // Larger than this screen: the window keeps to the screen, the picture area gives way.
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    EXPECT_EQ(form->w(), std::min(2 * 862, sw));
+    EXPECT_EQ(form->MainMenu1->h(), menu);
+    EXPECT_EQ(form->MainMenu1->textsize(), 22);
+    EXPECT_EQ(form->Panel1->w(), 380);
+    EXPECT_EQ(form->Panel1->x() + form->Panel1->w(), form->w());
+    EXPECT_EQ(form->OGLPanel1->w(), form->w() - 380);
+    EXPECT_EQ(form->Label2->x() - form->Panel1->x(), 256);
+    EXPECT_EQ(form->Label2->y(), menu + 16);
+    EXPECT_EQ(form->Label2->w(), 96);
+    EXPECT_EQ(form->Label2->labelsize(), 26);
+    EXPECT_EQ(form->TrackBar4->x() - form->Panel1->x(), 320);
+    EXPECT_EQ(form->TrackBar4->y(), menu + 64);
+    EXPECT_EQ(form->TrackBar4->w(), 50);
+    EXPECT_EQ(form->TrackBar4->y() + form->TrackBar4->h(), form->h() - 8);
+}
+
+TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
+{
+    ClickAt(form->TrackBar1, 6, form->TrackBar1->ThumbCentre(0) - form->TrackBar1->y());
+    ASSERT_EQ(Fl::focus(), form->TrackBar1);
+    for (Fl_Widget* next : {form->TrackBar2, form->TrackBar3, form->TrackBar4}) {
+        PressKey(FL_Tab);
+        EXPECT_EQ(Fl::focus(), next);
+    }
+    // On TrackBar4 (turn, -360..360, at 0): down by one, a page down, the ends.
+    const struct {
+        int key, position;
+    } keys[] = {{FL_Down, 1}, {FL_Page_Down, 3}, {FL_Up, 2}, {FL_Page_Up, 0}, {FL_End, 360}, {FL_Down, 360},
+                {FL_Home, -360}, {FL_Up, -360}};
+    for (const auto& k : keys) {
+        PressKey(k.key);
+        EXPECT_EQ(form->TrackBar4->Position(), k.position) << "key " << k.key;
+    }
+}
+
 TEST_F(ViewerWindow, SlidersAndPanelFollowTheWindowsSize)
 {
-    form->resize(form->width() + 101, form->height() + 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->centralWidget()->height() == 694; }));
-    EXPECT_EQ(form->OGLPanel1->geometry(), QRect(0, 0, 773, 694));
-    EXPECT_EQ(form->Panel1->geometry(), QRect(773, 0, 190, 694));
-    EXPECT_EQ(form->TrackBar4->geometry(), QRect(160, 32, 25, 658));
+    const int menu = TForm1::MenuHeight;
+    Resize(form->w() + 101, form->h() + 100);
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->h() == 694; }));
+    EXPECT_EQ(Panel()->w(), 773);
+    EXPECT_EQ(form->Panel1->x(), 773);
+    EXPECT_EQ(form->Panel1->w(), 190);
+    EXPECT_EQ(form->Panel1->h(), 694);
+    EXPECT_EQ(form->Label2->y(), menu + 8);
+    EXPECT_EQ(form->TrackBar4->x(), 773 + 160);
+    EXPECT_EQ(form->TrackBar4->y(), menu + 32);
+    EXPECT_EQ(form->TrackBar4->h(), 658);
     WaitSettled();
-    EXPECT_EQ(form->OGLPanel1->ClientPixels(), QSize(773, 694));
+    EXPECT_EQ(Panel()->ClientWidth(), 773);
+    EXPECT_EQ(Panel()->ClientHeight(), 694);
 }
 
 TEST_F(ViewerWindow, StartViewShowsThePartsInTheirColours)
 {
-    const QImage image = Picture();
-    ASSERT_EQ(image.size(), QSize(672, 594));
-    for (QPoint corner : {QPoint(0, 0), QPoint(671, 0), QPoint(0, 593), QPoint(671, 593)})
-        EXPECT_TRUE(IsWhite(image.pixelColor(corner))) << corner.x() << "," << corner.y();
-    EXPECT_TRUE(IsYellow(image.pixelColor(269, 322)));            // the sample surface
-    EXPECT_GT(Count(image, QRect(230, 230, 200, 130), IsYellow), 8000);
-    EXPECT_TRUE(IsBlue(image.pixelColor(335, 160)));              // the sensor head
-    EXPECT_GT(Count(image, QRect(317, 128, 40, 64), IsBlue), 1500);
-    EXPECT_GT(Count(image, QRect(320, 95, 35, 32), IsBlack), 60);  // label "(2)" above it
-    EXPECT_TRUE(IsBlack(image.pixelColor(330, 280)));             // label "(3)" on the sample
-    EXPECT_TRUE(IsBlack(image.pixelColor(185, 437)));             // the light arm's post
+    const Picture image = OnScreen();
+    ASSERT_EQ(image.width, 672);
+    ASSERT_EQ(image.height, 594);
+    for (const auto& [x, y] : {std::pair{0, 0}, {671, 0}, {0, 593}, {671, 593}})
+        EXPECT_TRUE(IsWhite(image.Pixel(x, y))) << x << "," << y;
+    EXPECT_TRUE(IsYellow(image.Pixel(269, 322)));               // the sample surface
+    EXPECT_GT(Count(image, 230, 230, 200, 130, IsYellow), 8000);
+    EXPECT_TRUE(IsBlue(image.Pixel(335, 160)));                 // the sensor head
+    EXPECT_GT(Count(image, 317, 128, 40, 64, IsBlue), 1500);
+    EXPECT_GT(Count(image, 320, 95, 35, 32, IsBlack), 60);     // label "(2)" above it
+    EXPECT_TRUE(IsBlack(image.Pixel(330, 280)));                // label "(3)" on the sample
+    EXPECT_TRUE(IsBlack(image.Pixel(185, 437)));                // the light arm's post
 }
 
 TEST_F(ViewerWindow, ConeTintsWhatLiesBehindItAndHidesNothing)
 {
-    const QImage with = Picture();
-    // The same view without the cone: an empty list in its place. The sliders move and come
+    const Picture with = OnScreen();
+    // The same view without the cone: an empty list in its place. The slider moves and comes
     // back so that the frame is drawn anew rather than put back.
+    ASSERT_TRUE(Panel()->DC().Context->MakeCurrent());
     const GLuint cone = form->BeamList;
     form->BeamList = glGenLists(1);
     glNewList(form->BeamList, GL_COMPILE);
     glEndList();
-    form->TrackBar2->setValue(1);
+    form->TrackBar2->SetPosition(1);
     WaitFrames(1);
-    form->TrackBar2->setValue(0);
-    const QImage without = Picture();
+    form->TrackBar2->SetPosition(0);
+    const Picture without = OnScreen();
     form->BeamList = cone;
 
     int tinted = 0;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x) {
-            const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            const std::uint32_t a = with.Pixel(x, y), b = without.Pixel(x, y);
             // The cone only multiplies: no channel gets brighter.
-            ASSERT_LE(a.red(), b.red() + 1) << x << "," << y;
-            ASSERT_LE(a.green(), b.green() + 1) << x << "," << y;
-            ASSERT_LE(a.blue(), b.blue() + 1) << x << "," << y;
-            if (a == b || b.blue() < 60)
+            ASSERT_LE(Red(a), Red(b) + 1) << x << "," << y;
+            ASSERT_LE(Green(a), Green(b) + 1) << x << "," << y;
+            ASSERT_LE(Blue(a), Blue(b) + 1) << x << "," << y;
+            if (a == b || Blue(b) < 60)
                 continue;
             ++tinted;
             // Pale yellow: blue falls more than red and green, so whatever lay behind shows through.
-            EXPECT_LT(double(a.blue()) / b.blue(), double(a.red() + 1) / (b.red() + 1)) << x << "," << y;
+            EXPECT_LT(double(Blue(a)) / Blue(b), double(Red(a) + 1) / (Red(b) + 1)) << x << "," << y;
         }
     EXPECT_GT(tinted, 500);
 }
 
 TEST_F(ViewerWindow, SlidersTurnAndTiltTheArms)
 {
-    const QImage start = Picture();
-    struct Case {
-        QSlider* slider;
+    const Picture start = OnScreen();
+    const struct {
+        platform::TTrackBar* bar;
         int value;
         bool sameAsStart;
-    } const cases[] = {
+    } cases[] = {
         {form->TrackBar2, 360, true}, {form->TrackBar2, -360, true}, {form->TrackBar4, 360, true},
         {form->TrackBar4, -360, true}, {form->TrackBar1, 90, false}, {form->TrackBar1, -90, false},
         {form->TrackBar3, 90, false},  {form->TrackBar3, -90, false}, {form->TrackBar2, 90, false},
     };
-    for (const Case& c : cases) {
-        const int before = c.slider->value();
-        c.slider->setValue(c.value);
-        const QImage image = Picture();
-        c.slider->setValue(before);
+    for (const auto& c : cases) {
+        const int before = c.bar->Position();
+        c.bar->SetPosition(c.value);
+        const Picture image = OnScreen();
+        c.bar->SetPosition(before);
         const int difference = MaxChannelDifference(image, start);
-        std::printf("%s at %d: largest channel difference from the start view %d\n",
-                    c.slider->objectName().toUtf8().constData(), c.value, difference);
         if (c.sameAsStart)
-            EXPECT_LE(difference, 2) << c.slider->objectName().toStdString() << " " << c.value;
+            EXPECT_LE(difference, 2) << c.bar->x() << " at " << c.value;
         else
-            EXPECT_GT(difference, 100) << c.slider->objectName().toStdString() << " " << c.value;
+            EXPECT_GT(difference, 100) << c.bar->x() << " at " << c.value;
     }
     // The sliders stop at their ends.
-    form->TrackBar1->setValue(-1000);
-    form->TrackBar4->setValue(1000);
-    EXPECT_EQ(form->TrackBar1->value(), -90);
-    EXPECT_EQ(form->TrackBar4->value(), 360);
+    form->TrackBar1->SetPosition(-1000);
+    form->TrackBar4->SetPosition(1000);
+    EXPECT_EQ(form->TrackBar1->Position(), -90);
+    EXPECT_EQ(form->TrackBar4->Position(), 360);
+}
+
+TEST_F(ViewerWindow, DraggingASliderWithTheMouseShowsInTheView)
+{
+    const Picture start = OnScreen();
+    platform::TTrackBar* bar = form->TrackBar3;
+    const int x = 6, from = bar->ThumbCentre(40) - bar->y();
+    MoveMouseTo(bar, x, from);
+    PressButton();
+    MoveMouseTo(bar, x, from + 60);
+    ReleaseButton();
+    EXPECT_GT(bar->Position(), 50);
+    EXPECT_GT(MaxChannelDifference(OnScreen(), start), 100);
 }
 
 TEST_F(ViewerWindow, FrameLeavesTheStateAsFound)
@@ -344,23 +500,23 @@ TEST_F(ViewerWindow, FrameLeavesTheStateAsFound)
         EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
         // The light shines along the light arm's axis: its direction as sent after the arm's
         // turn and tilt, under the camera's rotations.
-        QMatrix4x4 toEye;
-        toEye.rotate(form->AngleX, 1, 0, 0);
-        toEye.rotate(form->AngleZ, 0, 0, 1);
-        toEye.rotate(form->TrackBar4->value(), 0, 0, 1);
-        toEye.rotate(form->TrackBar3->value(), 0, 1, 0);
-        const QVector4D light = toEye.map(QVector4D(0, 0, 7, 0));
-        for (int i = 0; i < 4; ++i)
+        std::array<double, 3> light{0, 0, 7};
+        light = Turned(light, form->TrackBar3->Position(), 1);
+        light = Turned(light, form->TrackBar4->Position(), 2);
+        light = Turned(light, form->AngleZ, 2);
+        light = Turned(light, form->AngleX, 0);
+        for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(lastEnd.light[i], light[i], 1e-4) << i;
+        EXPECT_EQ(lastEnd.light[3], 0.0f);
     };
-    form->TrackBar4->setValue(30);
-    form->TrackBar3->setValue(-20);
+    form->TrackBar4->SetPosition(30);
+    form->TrackBar3->SetPosition(-20);
     WaitFrames(1);
     EXPECT_FALSE(lastEnd.reused);
     check("a frame drawn whole");
     WaitSettled();
     // Woken with nothing changed (an expose, a mouse passing), the panel puts the picture back.
-    form->OGLPanel1->PictureChanged();
+    Panel()->PictureChanged();
     WaitFrames(1);
     EXPECT_TRUE(lastEnd.reused);
     check("a settled frame put back");
@@ -368,56 +524,60 @@ TEST_F(ViewerWindow, FrameLeavesTheStateAsFound)
 
 TEST_F(ViewerWindow, DraggingTurnsTheViewWithAnyButton)
 {
-    const QImage start = Picture();
-    QWindow* panel = PanelWindow();
-    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(100, 100));
+    const Picture start = OnScreen();
+    MoveMouseTo(Panel(), 100, 100);
+    PressButton(1);
     EXPECT_TRUE(form->Dragging);
     EXPECT_EQ(form->AngleZ, -45.0f);  // a press alone turns nothing
-    QTest::mouseMove(panel, QPoint(110, 105));
+    MoveMouseTo(Panel(), 110, 105);
     EXPECT_FLOAT_EQ(form->AngleZ, -42);
     EXPECT_FLOAT_EQ(form->AngleX, -43.5f);
     // The drag goes on outside the panel, with negative coordinates, until the release.
-    QTest::mouseMove(panel, QPoint(-50, -20));
+    MoveMouseTo(Panel(), -50, -20);
     EXPECT_FLOAT_EQ(form->AngleZ, -90);
     EXPECT_FLOAT_EQ(form->AngleX, -81);
-    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(-50, -20));
+    ReleaseButton(1);
     EXPECT_FALSE(form->Dragging);
-    EXPECT_GT(MaxChannelDifference(Picture(), start), 100);
+    EXPECT_GT(MaxChannelDifference(OnScreen(), start), 100);
 
     // The right button drags too, and the angles stop at 180.
-    QTest::mousePress(panel, Qt::RightButton, {}, QPoint(300, 300));
-    QTest::mouseMove(panel, QPoint(1300, 300));
+    MoveMouseTo(Panel(), 10, 300);
+    PressButton(3);
+    MoveMouseTo(Panel(), 1000, 300);
     EXPECT_EQ(form->AngleZ, 180.0f);
-    QTest::mouseMove(panel, QPoint(1290, 300));  // back from the limit at once
+    MoveMouseTo(Panel(), 990, 300);  // back from the limit at once
     EXPECT_FLOAT_EQ(form->AngleZ, 177);
-    QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(1290, 300));
+    ReleaseButton(3);
 
-    // A move without a button pressed changes nothing.
-    QTest::mouseMove(panel, QPoint(10, 10));
+    // And the middle one; a move without a button pressed changes nothing.
+    Drag({{300, 300}, {300, 310}}, 2);
+    EXPECT_FLOAT_EQ(form->AngleX, -78);
+    MoveMouseTo(Panel(), 10, 10);
     EXPECT_FLOAT_EQ(form->AngleZ, 177);
-
+    EXPECT_FALSE(form->Dragging);
 }
 
 TEST_F(ViewerWindow, SliderPanelAndItsLabelsTakeNoMouse)
 {
     // Presses on the panel's empty area and on its labels, with any button, and drags from
     // there, reach nothing: no drag starts and the view stays as it is.
-    struct Case {
-        QWidget* widget;
-        QPoint at;
-        Qt::MouseButton button;
-    } const cases[] = {
-        {form->Panel1, QPoint(100, 300), Qt::LeftButton},
-        {form->Panel1, QPoint(100, 10), Qt::RightButton},
-        {form->Label1, QPoint(10, 8), Qt::LeftButton},
-        {form->Label2, QPoint(10, 8), Qt::MiddleButton},
+    const struct {
+        const char* what;
+        Fl_Widget* widget;
+        int x, y, button;
+    } cases[] = {
+        {"Panel1", form->Panel1, 100, 300, 1},
+        {"Panel1's top", form->Panel1, 100, 10, 3},
+        {"Label1", form->Label1, 10, 8, 1},
+        {"Label2", form->Label2, 10, 8, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.widget->objectName().toStdString());
-        QTest::mousePress(c.widget, c.button, {}, c.at);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MoveMouseTo(c.widget, c.x, c.y);
+        PressButton(c.button);
         EXPECT_FALSE(form->Dragging);
-        QTest::mouseMove(c.widget, c.at + QPoint(-40, 25));
-        QTest::mouseRelease(c.widget, c.button, {}, c.at + QPoint(-40, 25));
+        MoveMouseTo(c.widget, c.x - 40, c.y + 25);
+        ReleaseButton(c.button);
         EXPECT_EQ(form->AngleZ, -45.0f);
         EXPECT_EQ(form->AngleX, -45.0f);
         EXPECT_FALSE(form->Dragging);
@@ -428,42 +588,43 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
 {
     // What each frame drew with: the slider, the camera and the size it read.
     std::vector<TSceneInputs> drawn;
-    FrameCounter seen(*form->OGLPanel1, [&] {
-        const QSize client = form->OGLPanel1->ClientPixels();
-        drawn.push_back(form->SceneInputs(client.width(), client.height()));
-    });
+    FrameCounter seen(*Panel(), [&] { drawn.push_back(form->SceneInputs(Panel()->ClientWidth(), Panel()->ClientHeight())); });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
     EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
-    QWindow* panel = PanelWindow();
-    struct Change {
+    const struct {
         const char* what;
         std::function<void()> make;
         std::function<bool(const TSceneInputs&)> shown;
         std::function<void()> before = [] {}, after = [] {};
-    } const changes[] = {
+    } changes[] = {
         {"a key press on a slider",
          [&] {
-             form->TrackBar3->setFocus();
-             QTest::keyClick(form->TrackBar3, Qt::Key_Down);
+             PressKey(FL_Down);
          },
-         [&](const TSceneInputs& in) { return in.TrackBar3 == form->TrackBar3->value() && in.TrackBar3 != 40; }},
-        {"a drag", [&] { QTest::mouseMove(panel, QPoint(120, 100)); },
+         [&](const TSceneInputs& in) { return in.TrackBar3 == form->TrackBar3->Position() && in.TrackBar3 != 40; },
+         [&] { ClickAt(form->TrackBar3, 22, 5); }},
+        {"a drag", [&] { MoveMouseTo(Panel(), 120, 100); },
          [&](const TSceneInputs& in) { return in.AngleZ == form->AngleZ && in.AngleZ != -45.0f; },
-         [&] { QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(100, 100)); },
-         [&] { QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(120, 100)); }},
-        {"a slider moved", [&] { form->TrackBar2->setValue(100); },
+         [&] {
+             MoveMouseTo(Panel(), 100, 100);
+             PressButton();
+         },
+         [&] { ReleaseButton(); }},
+        {"the wheel", [&] { TurnWheel(1); }, [&](const TSceneInputs& in) { return in.Distance == 24.0f; },
+         [&] { MoveMouseTo(Panel(), 100, 100); }},
+        {"a slider moved", [&] { form->TrackBar2->SetPosition(100); },
          [&](const TSceneInputs& in) { return in.TrackBar2 == 100; }},
-        {"a resize", [&] { form->resize(form->width() - 50, form->height() - 40); },
+        {"a resize", [&] { Resize(form->w() - 50, form->h() - 40); },
          [&](const TSceneInputs& in) { return in.Width == 622 && in.Height == 554; }},
     };
-    for (const Change& change : changes) {
+    for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
         change.before();
         ASSERT_TRUE(frames->WaitQuiet());
         const size_t before = drawn.size();
         change.make();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > before; }, 10000)) << "no frame";
+        ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         change.after();
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
@@ -473,57 +634,63 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
 
 TEST_F(ViewerWindow, WheelZoomsByNotches)
 {
-    const QImage start = Picture();
-    Wheel(29);
+    const Picture start = OnScreen();
+    // Less than a quarter of a notch (a fine wheel) moves nothing.
+    form->FormMouseWheel(form.get(), 0, 29, 100, 100);
     EXPECT_EQ(form->Distance, 20.0f);
-    for (float expected : {24.0f, 28.0f, 30.0f, 30.0f}) {
-        Wheel(120);
+    MoveMouseTo(Panel(), 200, 200);
+    for (const float expected : {24.0f, 28.0f, 30.0f, 30.0f}) {
+        TurnWheel(1);
         EXPECT_EQ(form->Distance, expected);
     }
-    const QImage far = Picture();
-    EXPECT_GT(Count(far, far.rect(), IsWhite), Count(start, start.rect(), IsWhite));
-    for (float expected : {26.0f, 22.0f, 18.0f, 14.0f, 10.0f, 6.0f, 5.0f}) {
-        Wheel(-120);
+    const Picture far = OnScreen();
+    EXPECT_GT(Count(far, IsWhite), Count(start, IsWhite));
+    // Over the slider panel it zooms too.
+    MoveMouseTo(form->Panel1, 100, 300);
+    for (const float expected : {26.0f, 22.0f, 18.0f, 14.0f, 10.0f, 6.0f, 5.0f}) {
+        TurnWheel(-1);
         EXPECT_EQ(form->Distance, expected);
     }
-    EXPECT_LT(Count(Picture(), start.rect(), IsWhite), Count(start, start.rect(), IsWhite));
+    EXPECT_EQ(form->TrackBar1->Position(), 0);
+    EXPECT_LT(Count(OnScreen(), IsWhite), Count(start, IsWhite));
 }
 
 TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 {
-    form->OGLPanel1->setMaximumHeight(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels().height() == 0; }));
-    WaitSettled();
+    Resize(form->w(), TForm1::MenuHeight);
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 0; }));
+    RunEventsFor(300);
     EXPECT_EQ(boxes.seen.size(), 0u);
     EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
     EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
     EXPECT_EQ(lastEnd.modelViewDepth, 1);
 
-    form->OGLPanel1->setMaximumHeight(QWIDGETSIZE_MAX);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->height() == 594; }));
-    const QImage image = Picture();
-    EXPECT_TRUE(IsBlue(image.pixelColor(335, 160)));
-    EXPECT_TRUE(IsYellow(image.pixelColor(269, 322)));
+    Resize(form->w(), TForm1::MenuHeight + 594);
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 594; }));
+    const Picture image = OnScreen();
+    EXPECT_TRUE(IsBlue(image.Pixel(335, 160)));
+    EXPECT_TRUE(IsYellow(image.Pixel(269, 322)));
 }
 
-class ViewerExport : public ViewerWindow {
-protected:
-    // "Zapisz obraz" into a named pipe whose reader takes nothing: returns the reader once the
-    // picture has filled the pipe and its writer waits for room.
-    std::unique_ptr<StalledReader> StallASave()
-    {
-        const fs::path pipe = folder / "pipe.bmp";
-        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-        auto reader = std::make_unique<StalledReader>(pipe);
-        AnswerSaveDialog(QString::fromStdString(pipe));
-        ChooseSavePicture();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reader->Waiting() > 0; })) << "nothing was written";
-        EXPECT_FALSE(reader->Rescued()) << "the window stood still while the reader took nothing";
-        return reader;
-    }
+TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
+{
+    const Picture start = OnScreen();
+    const int width = form->w(), height = form->h();
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    Resize(16000, 16000);
+    ASSERT_TRUE(WaitUntil([&] { return form->w() > width; }));
+    WaitSettled();
+    // The window, and so every buffer of its frames and of the kept picture, is a screenful at
+    // most.
+    EXPECT_LE(form->w(), sw);
+    EXPECT_LE(form->h(), sh);
+    EXPECT_TRUE(Panel()->DrawablePixels() == Panel()->ClientPixels());
 
-    TempFolder folder;
-};
+    Resize(width, height);
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->w() == 672; }));
+    EXPECT_EQ(MaxChannelDifference(OnScreen(), start), 0);
+}
 
 // The names a window made in its panel's context: the five lists, the font's 255 and the kept
 // picture's framebuffer.
@@ -543,12 +710,10 @@ struct ViewerNames {
     // How many of them name something in the current context.
     int Existing() const
     {
-        if (!QOpenGLContext::currentContext())
-            return -1;
         int existing = 0;
         for (const GLuint list : lists)
             existing += glIsList(list) == GL_TRUE;
-        return existing + (QOpenGLContext::currentContext()->functions()->glIsFramebuffer(framebuffer) == GL_TRUE);
+        return existing + (glIsFramebuffer(framebuffer) == GL_TRUE);
     }
 };
 
@@ -562,30 +727,20 @@ struct SettledWindow {
     SettledWindow()
     {
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return form->OGLPanel1->Resting() && form->Frames().KeptFramebuffer() != 0; }, 10000))
-            << "never settled";
+        EXPECT_TRUE(WaitUntil([&] {
+            return form->OGLPanel1->Resting() && form->Frames().KeptFramebuffer() != 0;
+        })) << "never settled";
         names.emplace(*form);
-        const TPanelDC dc = form->OGLPanel1->DC();
-        QObject::connect(
-            dc.Context, &QOpenGLContext::aboutToBeDestroyed, dc.Context,
-            [this, dc] {
-                // The window is on its way out: the context is looked into on a surface of its own.
-                QOpenGLContext* const previous = QOpenGLContext::currentContext();
-                QSurface* const previousSurface = previous ? previous->surface() : nullptr;
-                QOffscreenSurface surface;
-                surface.setFormat(dc.Context->format());
-                surface.create();
-                leftAtTheEnd = dc.Context->makeCurrent(&surface) ? names->Existing() : -2;
-                if (previous && previous != dc.Context)
-                    previous->makeCurrent(previousSurface);
-                else
-                    dc.Context->doneCurrent();
-            },
-            Qt::DirectConnection);
+        platform::TRenderingContext* context = form->OGLPanel1->DC().Context;
+        context->OnEnd([this, context] {
+            // The window is on its way out: its context is looked into once more.
+            platform::TRenderingContext* previous = platform::TRenderingContext::Current();
+            leftAtTheEnd = context->MakeCurrent() ? names->Existing() : -2;
+            if (previous && previous != context)
+                previous->MakeCurrent();
+        });
     }
-    void MakeCurrent() const { form->OGLPanel1->DC().Context->makeCurrent(form->OGLPanel1->DC().Surface); }
+    void MakeCurrent() const { form->OGLPanel1->DC().Context->MakeCurrent(); }
 };
 
 TEST(ViewerWindows, EachWindowsObjectsLiveAndDieInItsOwnContext)
@@ -602,89 +757,93 @@ TEST(ViewerWindows, EachWindowsObjectsLiveAndDieInItsOwnContext)
     second.MakeCurrent();
     first->form.reset();
     EXPECT_EQ(first->leftAtTheEnd, 0) << "objects outlived their window";
-    EXPECT_EQ(QOpenGLContext::currentContext(), second.form->OGLPanel1->DC().Context);
+    EXPECT_EQ(platform::TRenderingContext::Current(), second.form->OGLPanel1->DC().Context);
     EXPECT_EQ(second.names->Existing(), 261) << "the other window's objects were deleted";
 
     // The second one draws on and goes the same way.
     FrameCounter frames(*second.form->OGLPanel1);
-    second.form->TrackBar1->setValue(20);
+    second.form->TrackBar1->SetPosition(20);
     ASSERT_TRUE(frames.Wait(2));
     second.form.reset();
     EXPECT_EQ(second.leftAtTheEnd, 0) << "objects outlived their window";
 }
 
+class ViewerExport : public ViewerWindow {
+protected:
+    // "Zapisz obraz" into a named pipe whose reader takes nothing: returns the reader once the
+    // picture has filled the pipe and its writer waits for room.
+    std::unique_ptr<StalledReader> StallASave()
+    {
+        const fs::path pipe = folder / "pipe.bmp";
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        auto reader = std::make_unique<StalledReader>(pipe);
+        AnswerSaveDialog(pipe);
+        ChooseSavePicture();
+        EXPECT_TRUE(WaitUntil([&] { return reader->Waiting() > 0; })) << "nothing was written";
+        EXPECT_FALSE(reader->Rescued()) << "the window stood still while the reader took nothing";
+        return reader;
+    }
+
+    TempFolder folder;
+};
+
 TEST_F(ViewerExport, FileShowsThePanelRightWayUpAtItsCurrentSize)
 {
     // A panel 673 pixels wide: rows of 2019 bytes, padded to 2020 in the file.
-    form->resize(form->width() + 1, form->height());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() == 673; }));
-    const QImage screen = Picture();
+    Resize(form->w() + 1, form->h());
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->w() == 673; }));
+    const Picture screen = OnScreen();
 
-    const std::string file = SavePicture(folder / "obraz", folder / "obraz.bmp");
+    std::string offered, filter;
+    AnswerSaveDialog(folder / "obraz", &offered, &filter);
+    ChooseSavePicture();
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "obraz.bmp") && !form->Saving.Running(); }));
+    EXPECT_EQ(offered.substr(offered.rfind('/') + 1), "") << "no name the first time";
+    EXPECT_NE(filter.find("*.bmp"), std::string::npos) << filter;
+    const std::string file = ReadFile(folder / "obraz.bmp");
     ASSERT_EQ(file.size(), bitmapfile::FileBytes(673, 594));
     ASSERT_EQ(file.size(), 54u + 2020u * 594u);
-    QImage picture;
-    ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(file.size()), "BMP"));
-    EXPECT_EQ(picture.size(), QSize(673, 594));
-    EXPECT_EQ(MaxChannelDifference(picture.convertToFormat(QImage::Format_RGB32), screen), 0);
+    const Picture picture = FromFile(file);
+    ASSERT_EQ(picture.width, 673);
+    ASSERT_EQ(picture.height, 594);
+    EXPECT_EQ(MaxChannelDifference(picture, screen), 0);
     // The top row of the picture is white background; the sample lies below the middle.
-    EXPECT_TRUE(IsWhite(picture.pixelColor(336, 0)));
+    EXPECT_TRUE(IsWhite(picture.Pixel(336, 0)));
 
     // The name is offered again, and the file replaced without a question.
-    form->TrackBar3->setValue(-40);
-    QString offered;
+    form->TrackBar3->SetPosition(-40);
+    WaitSettled();
     const std::string second = SavePicture(folder / "obraz.bmp", folder / "obraz.bmp", &offered);
-    EXPECT_EQ(offered, QString::fromStdString(folder / "obraz.bmp"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(folder / "obraz.bmp") != file; }));
+    EXPECT_EQ(offered, (folder / "obraz.bmp").string());
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(folder / "obraz.bmp") != file; }));
     EXPECT_EQ(boxes.seen.size(), 0u);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"obraz.bmp"});
 }
 
 TEST_F(ViewerExport, PictureWithoutPixelsIsRefused)
 {
-    struct Case {
+    const struct {
         const char* what;
-        void (QWidget::*limit)(int);
+        int width, height;
         const char* message;
-    } const cases[] = {
-        {"no width", &QWidget::setMaximumWidth, "Obraz jest pusty: obszar rysunku ma 0 x 594 pikseli."},
-        {"no height", &QWidget::setMaximumHeight, "Obraz jest pusty: obszar rysunku ma 672 x 0 pikseli."},
+    } cases[] = {
+        {"no width", 190, TForm1::MenuHeight + 594, "Obraz jest pusty: obszar rysunku ma 0 x 594 pikseli."},
+        {"no height", 862, TForm1::MenuHeight, "Obraz jest pusty: obszar rysunku ma 672 x 0 pikseli."},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        (form->OGLPanel1->*c.limit)(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels().isEmpty(); }));
+        Resize(c.width, c.height);
+        ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientWidth() == 0 || Panel()->ClientHeight() == 0; }));
         const size_t shown = boxes.seen.size();
-        AnswerSaveDialog(QString::fromStdString(folder / "pusty.bmp"));
+        AnswerSaveDialog(folder / "pusty.bmp");
         ChooseSavePicture();
-        ASSERT_TRUE(boxes.WaitForBoxes(int(shown) + 1));
+        ASSERT_TRUE(boxes.WaitForBoxes(shown + 1));
         EXPECT_EQ(boxes.seen[shown].text, c.message);
-        EXPECT_EQ(boxes.seen[shown].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes.seen[shown].icon, platform::TBoxIcon::Error);
         EXPECT_TRUE(folder.Entries().empty());
-        (form->OGLPanel1->*c.limit)(QWIDGETSIZE_MAX);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->ClientPixels() == QSize(672, 594); }));
+        Resize(862, TForm1::MenuHeight + 594);
+        ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientWidth() == 672 && Panel()->ClientHeight() == 594; }));
     }
-}
-
-TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
-{
-    const QImage start = Picture();
-    const QSize normal = form->size();
-    const QSize screen = form->screen()->virtualSize();
-    form->resize(16000, 16000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->width() > normal.width() * 1.2; }));
-    WaitSettled();
-    // The window, and so every buffer of its frames and of the kept picture, is a screenful at
-    // most.
-    EXPECT_LE(form->width(), screen.width());
-    EXPECT_LE(form->height(), screen.height());
-    const QSize surface = PanelWindow()->size() * PanelWindow()->devicePixelRatio();
-    EXPECT_LE(surface.width(), screen.width());
-    EXPECT_LE(surface.height(), screen.height());
-    EXPECT_EQ(form->OGLPanel1->DrawablePixels(), form->OGLPanel1->ClientPixels());
-
-    form->resize(normal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() == 672; }));
-    EXPECT_EQ(MaxChannelDifference(Picture(), start), 0);
 }
 
 TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
@@ -694,7 +853,7 @@ TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "Cannot create file /proc/lumidor.bmp.");
     EXPECT_EQ(boxes.seen[0].caption, "Zoraridaradav");
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Error);
     ExpectViewGoesOn();
 }
 
@@ -717,15 +876,15 @@ TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         close(fd);
     });
-    AnswerSaveDialog(QString::fromStdString(pipe));
+    AnswerSaveDialog(pipe);
     ChooseSavePicture();
     const bool boxShown = boxes.WaitForBoxes(1);
     done = true;
     reader.join();
     EXPECT_FALSE(rescued) << "the window stood still waiting for a reader";
     ASSERT_TRUE(boxShown);
-    EXPECT_EQ(boxes.seen[0].text, QString::fromStdString("Cannot create file " + pipe.string() + "."));
-    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].text, "Cannot create file " + pipe.string() + ".");
+    EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Error);
     ExpectViewGoesOn();
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
@@ -740,33 +899,29 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     const double angle = form->AngleZ;
     // The drag's frames may already be drawn while the input is handled: count from before it.
     const int before = frames->Count();
-    QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
-    QTest::mouseMove(PanelWindow(), QPoint(240, 200));
-    QTest::mouseRelease(PanelWindow(), Qt::LeftButton, {}, QPoint(240, 200));
+    Drag({{200, 200}, {240, 200}});
     EXPECT_NE(form->AngleZ, angle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames->Count() > before; }, 10000))
-        << "the drag drew no frame";
+    ASSERT_TRUE(WaitUntil([&] { return frames->Count() > before; })) << "the drag drew no frame";
     WaitSettled();
 
-    // After a moment a box shows the save with "Anuluj", the cursor is busy, and a second save
-    // has to wait until this one ends.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ProgressShown(); }));
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    EXPECT_FALSE(form->Zapiszobraz1->isEnabled());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // After a moment a box shows the save with "Anuluj", and a second save has to wait until
+    // this one ends.
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    EXPECT_FALSE(form->Zapiszobraz1->active());
+    EXPECT_EQ(Fl::modal(), nullptr);
 
     // "Anuluj" stops it: no message, nothing left behind, the window as before.
-    QPushButton* cancel = nullptr;
-    for (QPushButton* button : form->Saving.ProgressBox()->findChildren<QPushButton*>())
-        if (button->text() == "Anuluj")
-            cancel = button;
+    Fl_Window* box = form->Saving.ProgressBox();
+    Fl_Widget* cancel = nullptr;
+    for (int i = 0; i < box->children(); ++i)
+        if (box->child(i)->label() && std::string(box->child(i)->label()) == "Anuluj")
+            cancel = box->child(i);
     ASSERT_NE(cancel, nullptr);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Saving.Running(); })) << "the save goes on";
-    EXPECT_FALSE(ProgressShown());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(form->Zapiszobraz1->isEnabled());
+    ClickAt(cancel, cancel->w() / 2, cancel->h() / 2);
+    ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
+    RunEventsFor(50);
+    EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
+    EXPECT_TRUE(form->Zapiszobraz1->active());
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
@@ -778,167 +933,46 @@ TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
     const std::unique_ptr<StalledReader> reader = StallASave();
     ASSERT_TRUE(form->Saving.Running());
     // Closing ends the window at once: the save is cancelled and its thread ended.
-    form->close();
+    form->hide();
+    frames.reset();
     form.reset();
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_FALSE(reader->Rescued());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
 }
 
-TEST_F(ViewerExport, SnapshotWritesTheSameFileAsTheMenu)
+TEST_F(ViewerExport, SnapshotWithoutADisplayWritesTheSameFileAsTheMenu)
 {
-    form->resize(form->width() - 61, form->height() - 33);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->OGLPanel1->width() == 611; }));
-    form->TrackBar1->setValue(25);
-    form->TrackBar2->setValue(-70);
-    form->TrackBar3->setValue(60);
-    form->TrackBar4->setValue(135);
-    QTest::mousePress(PanelWindow(), Qt::LeftButton, {}, QPoint(200, 200));
-    QTest::mouseMove(PanelWindow(), QPoint(237, 181));
-    QTest::mouseRelease(PanelWindow(), Qt::LeftButton, {}, QPoint(237, 181));
-    Wheel(-120);
+    Resize(form->w() - 61, form->h() - 33);
+    ASSERT_TRUE(WaitUntil([&] { return Panel()->w() == 611; }));
+    form->TrackBar1->SetPosition(25);
+    form->TrackBar2->SetPosition(-70);
+    form->TrackBar3->SetPosition(60);
+    form->TrackBar4->SetPosition(135);
+    Drag({{200, 200}, {237, 181}});
+    MoveMouseTo(Panel(), 300, 300);
+    TurnWheel(-1);
     WaitSettled();
     const std::string menu = SavePicture(folder / "menu.bmp", folder / "menu.bmp");
 
-    const QSize size = form->OGLPanel1->ClientPixels();
-    // Drawn in a window laid out at the size, and under Qt's offscreen platform, where an
-    // off-screen target stands in for the window.
-    for (const char* platform : {"", "offscreen"}) {
-        SCOPED_TRACE(*platform ? platform : "the display's own platform");
-        ChildOptions options;
-        if (*platform) {
-            for (char** variable = environ; *variable; ++variable)
-                if (std::string_view(*variable).substr(0, 16) != "QT_QPA_PLATFORM=")
-                    options.environment.push_back(*variable);
-            options.environment.push_back(std::string("QT_QPA_PLATFORM=") + platform);
-        }
-        const fs::path written = folder / (std::string("snapshot") + platform + ".bmp");
-        const ChildResult snapshot = RunProgram(
-            ZORARIDARADAV_PATH,
-            {"--snapshot", written, "--size", std::to_string(size.width()) + "x" + std::to_string(size.height()),
-             "--sliders", "25", "-70", "60", "135", "--camera", Text(form->Distance), Text(form->AngleZ),
-             Text(form->AngleX)},
-            options);
-        ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
-        EXPECT_EQ(snapshot.out, "");
-        const std::string file = ReadFile(written);
-        EXPECT_EQ(file.size(), menu.size());
-        EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
-    }
-}
-
-// The program itself, run as a child: what a script sees.
-class ViewerProgram : public testing::Test {
-protected:
-    ChildResult Run(const std::vector<std::string>& args, const ChildOptions& options = {})
-    {
-        return RunProgram(ZORARIDARADAV_PATH, args, options);
-    }
-    TempFolder folder;
-};
-
-TEST_F(ViewerProgram, HelpAndWrongCommandLines)
-{
-    const ChildResult help = Run({"--help"});
-    EXPECT_TRUE(help.Exited(0)) << help.Describe();
-    EXPECT_NE(help.out.find("--snapshot FILE.bmp"), std::string::npos);
-
-    const std::vector<std::vector<std::string>> wrong = {
-        {"--snapshot", folder / "a.bmp", "--size", "0x5"},
-        {"--snapshot", folder / "a.bmp", "--camera", "20"},
-        {"--sliders", "1", "2", "3", "4"},
-        {"--snapshot", folder / "a.bmp", "extra"},
-    };
-    for (const auto& args : wrong) {
-        const ChildResult result = Run(args);
-        EXPECT_TRUE(result.Exited(2)) << args.back() << ": " << result.Describe();
-        EXPECT_NE(result.err.find("Usage:"), std::string::npos);
-    }
-    EXPECT_TRUE(folder.Entries().empty());
-}
-
-TEST_F(ViewerProgram, TextsOfTheCommandLineCannotDriveTheTerminal)
-{
-    // A wrong value and a file that cannot be created, each carrying terminal controls.
-    const ChildResult wrong = Run({"--snapshot", folder / "a.bmp", "--size", "\x1b[2J5x5"});
-    EXPECT_TRUE(wrong.Exited(2)) << wrong.Describe();
-    EXPECT_NE(wrong.err.find("\"\\x1b[2J5\""), std::string::npos) << wrong.err;
-
-    const std::string name = (folder / "missing").string() + "/\x1b]0;title\a" + std::string(300, 'n');
-    const ChildResult uncreatable = Run({"--snapshot", name});
-    EXPECT_TRUE(uncreatable.Exited(1)) << uncreatable.Describe();
-    const std::string shown = (folder / "missing").string() + "/\\x1b]0;title\\x07";
-    EXPECT_NE(uncreatable.err.find("Cannot create file " + shown + "nnn"), std::string::npos) << uncreatable.err;
-    EXPECT_NE(uncreatable.err.find("n…"), std::string::npos) << "a long name is cut";
-
-    for (const ChildResult* result : {&wrong, &uncreatable})
-        EXPECT_EQ(std::count_if(result->err.begin(), result->err.end(),
-                                [](char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7F; }),
-                  0)
-            << result->err;
-    EXPECT_TRUE(folder.Entries().empty());
-}
-
-TEST_F(ViewerProgram, SnapshotSizesAndRanges)
-{
-    const ChildResult small = Run({"--snapshot", folder / "small.bmp", "--size", "5x3"});
-    ASSERT_TRUE(small.Exited(0)) << small.Describe();
-    EXPECT_EQ(ReadFile(folder / "small.bmp").size(), bitmapfile::FileBytes(5, 3));
-
-    // Values beyond the ranges are limited as the window limits them.
-    const ChildResult limited = Run({"--snapshot", folder / "limited.bmp", "--sliders", "0", "720", "40", "0",
-                                     "--camera", "100", "-45", "-45"});
-    const ChildResult edge = Run({"--snapshot", folder / "edge.bmp", "--sliders", "0", "360", "40", "0",
-                                  "--camera", "30", "-45", "-45"});
-    ASSERT_TRUE(limited.Exited(0)) << limited.Describe();
-    ASSERT_TRUE(edge.Exited(0)) << edge.Describe();
-    EXPECT_TRUE(ReadFile(folder / "limited.bmp") == ReadFile(folder / "edge.bmp"));
-}
-
-TEST_F(ViewerProgram, NamesUpToTheSystemsLimitAreWritten)
-{
-    std::string polish;
-    for (int i = 0; i < 125; ++i)
-        polish += "ś";
-    for (const std::string& name : {std::string(251, 'b') + ".bmp", polish + ".bmp"}) {
-        SCOPED_TRACE(testing::Message() << name.size() << " bytes");
-        for (const char* size : {"5x3", "7x2"}) {  // created, then replaced
-            const ChildResult result = Run({"--snapshot", folder / name, "--size", size});
-            EXPECT_TRUE(result.Exited(0)) << result.Describe();
-        }
-        EXPECT_EQ(ReadFile(folder / name).size(), bitmapfile::FileBytes(7, 2));
-    }
-    EXPECT_EQ(folder.Entries().size(), 2u);
-}
-
-TEST_F(ViewerProgram, ReadOnlyFolderKeepsTheOldFile)
-{
-    const fs::path sealed = folder / "sealed", old = sealed / "old.bmp";
-    fs::create_directory(sealed);
-    WriteFile(old, "the old picture");
-    fs::permissions(old, fs::perms(0644));
-    fs::permissions(sealed, fs::perms(0555));
-    fs::permissions(folder.Path(), fs::perms(0755));
-
-    // The unprivileged child reaches the display through a copy of its key that it may read.
+    // The program run as a script runs it, on a machine without any display.
     ChildOptions options;
-    options.unprivileged = true;
-    if (const char* key = std::getenv("XAUTHORITY")) {
-        const fs::path copy = folder / "Xauthority";
-        fs::copy_file(key, copy);
-        fs::permissions(copy, fs::perms(0644));
-        for (char** variable = environ; *variable; ++variable)
-            if (std::string_view(*variable).substr(0, 11) != "XAUTHORITY=")
-                options.environment.push_back(*variable);
-        options.environment.push_back("XAUTHORITY=" + copy.string());
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view v(*variable);
+        if (v.substr(0, 8) != "DISPLAY=" && v.substr(0, 11) != "XAUTHORITY=")
+            options.environment.emplace_back(v);
     }
-    const ChildResult result = Run({"--snapshot", old}, options);
-    EXPECT_TRUE(result.Exited(1)) << result.Describe();
-    EXPECT_NE(result.err.find("Zoraridaradav: Cannot create file " + old.string() + ".\n"), std::string::npos)
-        << result.err;
-    EXPECT_EQ(ReadFile(old), "the old picture");
-    EXPECT_EQ(std::distance(fs::directory_iterator(sealed), fs::directory_iterator()), 1);
+    const ChildResult snapshot = RunProgram(
+        ZORARIDARADAV_PATH,
+        {"--snapshot", folder / "snapshot.bmp", "--size",
+         std::to_string(Panel()->ClientWidth()) + "x" + std::to_string(Panel()->ClientHeight()), "--sliders", "25",
+         "-70", "60", "135", "--camera", Text(form->Distance), Text(form->AngleZ), Text(form->AngleX)},
+        options);
+    ASSERT_TRUE(snapshot.Exited(0)) << snapshot.Describe();
+    EXPECT_EQ(snapshot.out, "");
+    const std::string file = ReadFile(folder / "snapshot.bmp");
+    EXPECT_EQ(file.size(), menu.size());
+    EXPECT_TRUE(file == menu) << "the snapshot differs from the menu's picture";
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 #include "glpanel/oglpanel.h"
 
-#include <QElapsedTimer>
-#include <QTest>
+#include "ui.h"
 
+#include <chrono>
 #include <functional>
 
 namespace testsupport {
@@ -23,8 +23,7 @@ public:
     // `afterFrame` runs after each frame the panel's own handler drew.
     explicit FrameCounter(TOGLPanelBase& panel, std::function<void()> afterFrame = {}) : m_panel(panel)
     {
-        panel.Odrysowanie = [this, draw = panel.Odrysowanie,
-                             afterFrame = std::move(afterFrame)](QObject* sender) {
+        panel.Odrysowanie = [this, draw = panel.Odrysowanie, afterFrame = std::move(afterFrame)](Fl_Widget* sender) {
             if (draw)
                 draw(sender);
             if (afterFrame)
@@ -41,23 +40,22 @@ public:
     bool Wait(int frames)
     {
         const int until = m_count + frames;
-        return QTest::qWaitFor([&] { return m_count >= until; }, 10000);
+        return WaitUntil([&] { return m_count >= until; });
     }
 
     // Runs the event loop until the panel rests: its picture has settled and it asks for no
     // frame; false after 10 s without.
     bool WaitResting()
     {
-        return QTest::qWaitFor([&] { return m_panel.Resting(); }, 10000);
+        return WaitUntil([&] { return m_panel.Resting(); });
     }
 
     // Runs the event loop until the panel rests and draws nothing for `ms` milliseconds (a
     // window of an earlier test going away may still expose it once); false after 10 s without.
     bool WaitQuiet(int ms = 300)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end)
             if (WaitResting() && NoFrameFor(ms))
                 return true;
         return false;
@@ -67,7 +65,7 @@ public:
     bool NoFrameFor(int ms)
     {
         const int before = m_count;
-        return !QTest::qWaitFor([&] { return m_count > before; }, ms);
+        return !WaitUntil([&] { return m_count > before; }, ms);
     }
 
 private:

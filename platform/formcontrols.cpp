@@ -1,0 +1,66 @@
+#include "platform/formcontrols.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+
+namespace platform {
+
+TButton::TButton(int x, int y, int w, int h, const char* caption) : Fl_Button(x, y, w, h, caption) {}
+
+int TButton::handle(int event)
+{
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) {
+        if (active_r()) {
+            simulate_key_action();
+            do_callback();
+        }
+        return 1;
+    }
+    return Fl_Button::handle(event);
+}
+
+TLabel::TLabel(int x, int y, int w, int h, const char* caption) : Fl_Widget(x, y, w, h, caption)
+{
+    box(FL_NO_BOX);
+}
+
+void TLabel::draw()
+{
+    if (!label() || !*label())
+        return;
+    fl_font(labelfont(), labelsize());
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_draw(label(), x(), y() + fl_height() - fl_descent());
+}
+
+TGroupBox::TGroupBox(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h, caption)
+{
+    box(FL_NO_BOX);
+    align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+}
+
+void TGroupBox::draw()
+{
+    fl_font(labelfont(), labelsize());
+    const int lineY = y() + fl_height() / 2;
+    const int gap = labelsize() * 3 / 4;
+    if (damage() & ~FL_DAMAGE_CHILD) {
+        // The background first: the group has no box of its own.
+        fl_color(color());
+        fl_rectf(x(), y(), w(), h());
+        fl_draw_box(FL_ENGRAVED_FRAME, x(), lineY, w(), h() - (lineY - y()), FL_BLACK);
+        if (label() && *label()) {
+            const int textW = int(fl_width(label()));
+            fl_color(color());
+            fl_rectf(x() + gap - 2, y(), textW + 4, fl_height());
+            fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+            fl_draw(label(), x() + gap, y() + fl_height() - fl_descent());
+        }
+    }
+    draw_children();
+}
+
+}  // namespace platform

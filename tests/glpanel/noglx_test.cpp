@@ -1,0 +1,119 @@
+// Where OpenGL cannot draw: a display server without its GLX extension (remote X, VNC), and a
+// display with GLX but no OpenGL driver for it. The test program runs its own test below there,
+// in a child process, as a visitor's program would start.
+
+#include "glpanel/oglpanel.h"
+
+#include "boxes.h"
+#include "child.h"
+#include "screen.h"
+#include "ui.h"
+
+#include <FL/Fl_Window.H>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using testsupport::WaitUntil;
+
+namespace {
+
+// Runs only where OpenGL cannot draw (see below), with the reason it should give in
+// PANEL_FAILURE: the panel says in plain words that it cannot draw and why, in its area and once
+// in an error box, and the window goes on working.
+TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
+{
+    testsupport::BoxWatcher boxes;
+    Fl_Window owner(40, 40, 320, 200);
+    owner.end();
+    auto* panel = new TOGLPanel_safe(&owner, 0, 0, 320, 200);
+    owner.resizable(panel);
+    int handlerCalls = 0;
+    panel->UstawienieRC = [&](Fl_Widget*) { ++handlerCalls; };
+    panel->Odrysowanie = [&](Fl_Widget*) { ++handlerCalls; };
+    ASSERT_TRUE(panel->ContextFailed());
+    EXPECT_EQ(panel->DC().Context, nullptr);
+    const char* failure = std::getenv("PANEL_FAILURE");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(panel->ContextFailureText(), TOGLPanelBase::NoContextMessage() + ": " + failure);
+    owner.show();
+
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, panel->ContextFailureText() + ".");
+    ASSERT_TRUE(WaitUntil([&] { return panel->OrdinaryPaints() >= 1; }));
+    // Words in the panel's middle.
+    EXPECT_TRUE(WaitUntil([&] {
+        const testsupport::ScreenImage band = testsupport::GrabScreen(panel, 8, 80, 304, 40);
+        int dark = 0;
+        for (std::uint32_t p : band.pixels)
+            dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 300;
+        return dark > 50;
+    }));
+    owner.size(400, 260);
+    EXPECT_TRUE(WaitUntil([&] { return panel->w() == 400; }));
+    testsupport::RunEventsFor(200);
+    EXPECT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(handlerCalls, 0);
+}
+
+// Runs the test above in a child on `display`, with `extra` in its environment.
+testsupport::ChildResult RunOn(const std::string& display, const std::vector<std::string>& extra)
+{
+    testsupport::ChildOptions options;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            options.environment.push_back(*e);
+    options.environment.push_back("DISPLAY=" + display);
+    options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+    return testsupport::RunProgram("/proc/self/exe",
+                                   {"--gtest_filter=DisplayWithoutOpenGL.DISABLED_ThePanelSaysSoInPlainWords",
+                                    "--gtest_also_run_disabled_tests"},
+                                   options);
+}
+
+void ExpectPassed(const testsupport::ChildResult& result)
+{
+    EXPECT_TRUE(result.Exited(0)) << result.Describe() << result.out;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+}
+
+TEST(DisplayWithoutOpenGL, AProgramOnADisplayWithoutGLXSaysItCannotDraw)
+{
+    // A display of its own, with no GLX, on a number nobody else here takes.
+    const int number = 400 + int(getpid() % 500);
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    ASSERT_FALSE(std::filesystem::exists(socket)) << "display :" << number << " is taken";
+    testsupport::ChildOptions serverOptions;
+    serverOptions.timeout = std::chrono::seconds(60);
+    testsupport::ChildProcess server = testsupport::StartProgram(
+        "/usr/bin/Xvfb", {":" + std::to_string(number), "-extension", "GLX", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+        serverOptions);
+    const bool up = WaitUntil([&] { return std::filesystem::exists(socket); }, 10000);
+
+    testsupport::ChildResult result;
+    if (up)
+        result = RunOn(":" + std::to_string(number),
+                       {"PANEL_FAILURE=ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX"});
+    kill(server.Pid(), SIGTERM);
+    server.Wait();
+    ASSERT_TRUE(up) << "the display without GLX did not start";
+    ExpectPassed(result);
+}
+
+TEST(DisplayWithoutOpenGL, AProgramWithoutAnOpenGLDriverSaysItCannotDraw)
+{
+    // The test's own display, with Mesa looking for its drivers where there are none.
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    ExpectPassed(RunOn(display, {"LIBGL_DRIVERS_PATH=/nonexistent",
+                                 "PANEL_FAILURE=sterownik OpenGL nie utworzył kontekstu rysowania"}));
+}
+
+}  // namespace
