@@ -2,8 +2,9 @@
 # Tries the disc the way a visitor meets it: on a bare Debian desktop that has only the usual X
 # client libraries, as an unprivileged user, from a read-only disc.
 #
-#   bench/bare_system_try.sh [--release NAME]... [--out DIR] [--wait SECONDS] IMAGE.iso|STAGED_FOLDER
-#   bench/bare_system_try.sh --prepare-only [--release NAME]...
+#   bench/bare_system_try.sh [--release NAME]... [--with PACKAGE]... [--out DIR] [--wait SECONDS]
+#                            IMAGE.iso|STAGED_FOLDER
+#   bench/bare_system_try.sh --prepare-only [--release NAME]... [--with PACKAGE]...
 #
 # For each release (default: bookworm and trixie) it builds, once, a minimal root with debootstrap
 # and the packages a plain X desktop brings (cached under $LUMIDOR_ROOTS, /var/tmp/lumidor-roots by
@@ -14,6 +15,8 @@
 # user with a fresh writable home, the disc mounted read-only where desktops mount media. Every run
 # gets a screenshot, the list of windows on the screen, its output, how it ended (its exit status,
 # or still running after the wait and then sent TERM) and what it left in its home and /tmp.
+# With --with PACKAGE, the disc is also tried (with and without GLX) on a copy of each release's
+# root that has that package too: to see how far the programs get once a library they lack is there.
 # Screenshots are taken from a separate observer root, so that the screenshot tool's libraries
 # never hide one that the disc lacks. Everything goes to --out (default under
 # /var/tmp/lumidor-bare-try/), with summary.txt.
@@ -26,6 +29,7 @@ roots=${LUMIDOR_ROOTS:-/var/tmp/lumidor-roots}
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 visitor_uid=1000
 releases=()
+extra_packages=()
 out=
 wait_s=10
 prepare_only=
@@ -34,17 +38,18 @@ disc=
 while [ $# -gt 0 ]; do
     case $1 in
         --release) releases+=("$2"); shift 2 ;;
+        --with) extra_packages+=("$2"); shift 2 ;;
         --out) out=$2; shift 2 ;;
         --wait) wait_s=$2; shift 2 ;;
         --prepare-only) prepare_only=1; shift ;;
-        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) disc=$1; shift ;;
     esac
 done
 [ ${#releases[@]} -gt 0 ] || releases=(bookworm trixie)
 if [ -z "$prepare_only" ] && [ -z "$disc" ]; then
-    echo "usage: $0 [--release NAME]... [--out DIR] [--wait SECONDS] IMAGE.iso|STAGED_FOLDER" >&2
+    echo "usage: $0 [--release NAME]... [--with PACKAGE]... [--out DIR] [--wait SECONDS] IMAGE.iso|STAGED_FOLDER" >&2
     exit 2
 fi
 if [ "$(id -u)" != 0 ]; then
@@ -124,12 +129,31 @@ make_root_without() {
     mv "$dir.partial" "$dir"
 }
 
+# The same root with one package more.
+make_root_with() {
+    local base=$1 package=$2 dir=$3
+    [ -e "$dir/.lumidor-ready" ] && return 0
+    log "making $dir ($base with $package)"
+    rm -rf "$dir.partial"
+    cp -a "$base" "$dir.partial" || return 1
+    local name
+    name=$(resolve_packages "$dir.partial" "$package") || return 1
+    as_root_in "$dir.partial" apt-get install -y -qq --no-install-recommends $name >"$dir.apt.log" 2>&1 ||
+        { echo "apt-get install $package failed, see $dir.apt.log" >&2; return 1; }
+    as_root_in "$dir.partial" apt-get clean
+    echo "with$name" >>"$dir.partial/.lumidor-ready"
+    mv "$dir.partial" "$dir"
+}
+
 prepare() {
-    local release
+    local release package
     make_root bookworm "$roots/observer" "$observer_packages" || return 1
     for release in "${releases[@]}"; do
         make_root "$release" "$roots/$release" "$desktop_packages" || return 1
         make_root_without "$roots/$release" libgl1 "$roots/$release-nolibgl" || return 1
+        for package in "${extra_packages[@]}"; do
+            make_root_with "$roots/$release" "$package" "$roots/$release-with-$package" || return 1
+        done
     done
 }
 
@@ -344,6 +368,10 @@ for release in "${releases[@]}"; do
     try_root "$roots/$release" "$roots/$release" "$out/$release"
     try_root "$roots/$release" "$roots/$release" "$out/$release-noglx" -extension GLX
     try_root "$roots/$release-nolibgl" "$roots/$release" "$out/$release-nolibgl"
+    for package in "${extra_packages[@]}"; do
+        try_root "$roots/$release-with-$package" "$roots/$release" "$out/$release-with-$package"
+        try_root "$roots/$release-with-$package" "$roots/$release" "$out/$release-with-$package-noglx" -extension GLX
+    done
 done
 stop_x
 
