@@ -214,7 +214,7 @@ observe() {
     setpriv --reuid="$visitor_uid" --regid="$visitor_uid" --clear-groups -- \
         bwrap --ro-bind "$roots/observer" / --dev /dev --proc /proc --tmpfs /tmp \
             --bind "$xdir" /tmp/.X11-unix --bind "$dir" /tmp/out --unshare-net --unshare-pid \
-            --die-with-parent --clearenv --setenv DISPLAY :7 --setenv HOME /tmp \
+            --die-with-parent --clearenv --setenv DISPLAY :7 --setenv HOME /tmp --setenv LANG C.UTF-8 \
             --setenv PATH /usr/bin:/bin -- "$@"
 }
 
@@ -228,7 +228,7 @@ start_x() {
         bwrap --ro-bind "$root" / --dev /dev --proc /proc --bind "$dir/xvfb-tmp" /tmp \
             --bind "$xdir" /tmp/.X11-unix --unshare-net --unshare-pid --unshare-ipc --die-with-parent \
             --clearenv --setenv PATH /usr/bin:/bin -- \
-            Xvfb :7 -screen 0 1280x1024x24 -nolisten tcp "$@" >"$dir/xvfb.log" 2>&1 &
+            Xvfb :7 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local i
     for i in $(seq 50); do
@@ -308,9 +308,12 @@ try_one() {
         wait "$pid"; status=$?
         outcome=$(awk -v s="$status" -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "exited with status %s after %.1fs", s, b - a }')
     fi
+    # Files left in the home and /tmp, counted by the folder they are in (two levels down).
     local left
-    left=$( (cd "$dir/tmp" && find . -mindepth 1 -not -path './.X11-unix' | sed 's|^\./|/tmp/|'
-             cd "$dir/home" && find . -mindepth 1 | sed 's|^\./|~/|') | tr '\n' ' ')
+    left=$( { (cd "$dir/tmp" && find . -type f -o -type s -o -type l | sed 's|^\./|/tmp/|')
+              (cd "$dir/home" && find . -type f -o -type l | sed 's|^\./|~/|'); } |
+            awk -F/ '{ key = (NF > 3) ? $1 "/" $2 "/" $3 "/" : $0; n[key]++; one[key] = $0 }
+                     END { for (k in n) printf "%s; ", (n[k] > 1 ? k " (" n[k] " files)" : one[k]) }')
     {
         printf '%s: %s\n' "${run#"$out"/}/$name" "$outcome"
         [ -n "$windows" ] && printf '    windows: %s\n' "$windows"
