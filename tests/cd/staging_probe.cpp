@@ -1,5 +1,5 @@
 // A program built as the disc's programs are: the C++ run-time inside it, the desktop's
-// libraries from the host, and a library the host does not provide (GLU), which goes on the disc.
+// libraries from the host, and a library the host does not provide (gumbo), which goes on the disc.
 // It is never run, only staged.
 
 #include <cstdio>

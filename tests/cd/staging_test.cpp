@@ -43,17 +43,17 @@ TEST(Staging, TheDiscGetsWhatTheHostLacksAndNothingLeftOver)
 
     const ChildResult staged = Stage(cd);
     ASSERT_TRUE(staged.Exited(0)) << staged.Describe();
-    // GLU goes on the disc; the host's base (X11, the C run-time) stays the host's.
-    EXPECT_EQ(Tree(cd), (std::vector<std::string>{"lib", "lib/libGLU.so.1"}));
+    // gumbo goes on the disc; the host's base (X11, the C run-time) stays the host's.
+    EXPECT_EQ(Tree(cd), (std::vector<std::string>{"lib", "lib/libgumbo.so.1"}));
 
     // Each copy finds its own libraries beside itself first.
-    const ChildResult rpath = RunProgram(PATCHELF, {"--print-rpath", (cd / "lib/libGLU.so.1").string()});
+    const ChildResult rpath = RunProgram(PATCHELF, {"--print-rpath", (cd / "lib/libgumbo.so.1").string()});
     EXPECT_EQ(rpath.out, "$ORIGIN\n");
 
     // Staged again, nothing changes.
-    const auto before = fs::last_write_time(cd / "lib/libGLU.so.1");
+    const auto before = fs::last_write_time(cd / "lib/libgumbo.so.1");
     ASSERT_TRUE(Stage(cd).Exited(0));
-    EXPECT_EQ(fs::last_write_time(cd / "lib/libGLU.so.1"), before);
+    EXPECT_EQ(fs::last_write_time(cd / "lib/libgumbo.so.1"), before);
     EXPECT_EQ(Tree(cd).size(), 2u);
 }
 
