@@ -12,6 +12,7 @@
 //   random_scan_bench [rounds]   (rounds of each timing, the shortest kept; default 5)
 
 #include "generator/randomscan.h"
+#include "generator/shorttour.h"
 #include "generator/scangrid.h"
 
 #include <algorithm>
@@ -119,28 +120,6 @@ std::vector<std::array<double, 2>> ScanPositions(const TLicz& scan)
     return positions;
 }
 
-// The minimum spanning tree's length under the travel measure (Prim's algorithm).
-double SpanningTree(const std::vector<std::array<double, 2>>& p)
-{
-    const size_t n = p.size();
-    std::vector<double> reach(n, std::numeric_limits<double>::infinity());
-    std::vector<char> inTree(n, 0);
-    double length = 0;
-    reach[0] = 0;
-    for (size_t added = 0; added < n; ++added) {
-        size_t next = n;
-        for (size_t i = 0; i < n; ++i)
-            if (!inTree[i] && (next == n || reach[i] < reach[next]))
-                next = i;
-        inTree[next] = 1;
-        length += reach[next];
-        for (size_t i = 0; i < n; ++i)
-            if (!inTree[i])
-                reach[i] = std::min(reach[i], std::fabs(p[i][0] - p[next][0]) + std::fabs(p[i][1] - p[next][1]));
-    }
-    return length;
-}
-
 double Travel(const TLicz& scan)
 {
     const TScanCover cover = ScanCover(scan);
@@ -205,7 +184,10 @@ int main(int argc, char** argv)
             const double fibCover = CoveringRadius(tests, fib);
 
             const double travel = Travel(scan);
-            const double tree = SpanningTree(arm);
+            std::vector<TPoint> armPoints;
+            for (const auto& p : arm)
+                armPoints.push_back({p[0], p[1]});
+            const double tree = SpanningTreeTravel(armPoints);
             const std::array<float, 6> g = ClassicGrid(c.region, n);
             TLicz grid;
             BuildScan(grid, g[0], g[1], g[2], g[3], g[4], g[5]);

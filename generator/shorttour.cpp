@@ -488,3 +488,26 @@ double TourTravel(const std::vector<TPoint>& Points, const std::vector<std::uint
         travel += Travel(Points[Order[k - 1]], Points[Order[k]]);
     return travel;
 }
+
+double SpanningTreeTravel(const std::vector<TPoint>& Points)
+{
+    // Prim's algorithm on the complete graph: O(n^2), for yardsticks, not for the tour itself.
+    const size_t n = Points.size();
+    std::vector<double> reach(n, std::numeric_limits<double>::infinity());
+    std::vector<char> inTree(n, 0);
+    double length = 0;
+    if (n > 0)
+        reach[0] = 0;
+    for (size_t added = 0; added < n; ++added) {
+        size_t next = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!inTree[i] && (next == n || reach[i] < reach[next]))
+                next = i;
+        inTree[next] = 1;
+        length += reach[next];
+        for (size_t i = 0; i < n; ++i)
+            if (!inTree[i])
+                reach[i] = std::min(reach[i], Travel(Points[i], Points[next]));
+    }
+    return length;
+}

@@ -31,3 +31,7 @@ std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uin
 
 // The travel of the points in the given order.
 double TourTravel(const std::vector<TPoint>& Points, const std::vector<std::uint32_t>& Order);
+
+// The length of the points' minimum spanning tree under the same travel: no order of them travels
+// less (the yardstick of a tour's quality).
+double SpanningTreeTravel(const std::vector<TPoint>& Points);

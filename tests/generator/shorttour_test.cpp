@@ -10,28 +10,6 @@
 
 namespace {
 
-// The minimum spanning tree's length (Prim's algorithm): no open tour is shorter.
-double SpanningTree(const std::vector<TPoint>& p)
-{
-    const size_t n = p.size();
-    std::vector<double> reach(n, std::numeric_limits<double>::infinity());
-    std::vector<char> inTree(n, 0);
-    double length = 0;
-    reach[0] = 0;
-    for (size_t added = 0; added < n; ++added) {
-        size_t next = n;
-        for (size_t i = 0; i < n; ++i)
-            if (!inTree[i] && (next == n || reach[i] < reach[next]))
-                next = i;
-        inTree[next] = 1;
-        length += reach[next];
-        for (size_t i = 0; i < n; ++i)
-            if (!inTree[i])
-                reach[i] = std::min(reach[i], Travel(p[i], p[next]));
-    }
-    return length;
-}
-
 std::vector<TPoint> Uniform(size_t n, double width, double height, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -103,7 +81,7 @@ TEST(ShortTour, TravelsLittleMoreThanTheSpanningTree)
         SCOPED_TRACE(c.what);
         const std::vector<std::uint32_t> order = ShortTour(c.points, 0);
         ExpectTourOf(order, c.points.size(), 0);
-        EXPECT_LT(TourTravel(c.points, order) / SpanningTree(c.points), 1.25);
+        EXPECT_LT(TourTravel(c.points, order) / SpanningTreeTravel(c.points), 1.25);
     }
 }
 

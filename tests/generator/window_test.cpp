@@ -141,20 +141,6 @@ protected:
     void ChooseSave() { ChooseFromMenu('z'); }
     void ChooseOpen() { ChooseFromMenu('o'); }
 
-    // Answers the next file dialog with `path` (as if typed and confirmed); the path it offered
-    // goes to `offered`.
-    void AnswerDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr)
-    {
-        platform::TFileDialog::AnswerForTests = [path, offered, filter](Fl_File_Chooser& chooser) {
-            if (offered)
-                *offered = chooser.value() ? chooser.value() : "";
-            if (filter)
-                *filter = chooser.filter() ? chooser.filter() : "";
-            chooser.value(path.c_str());
-            chooser.hide();
-            platform::TFileDialog::AnswerForTests = nullptr;
-        };
-    }
 
     std::array<Fl_Input*, 6> LightEdits() const
     {
@@ -560,7 +546,7 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
 {
     GenerateBoth("7");
     std::string offered, filter;
-    AnswerDialog(folder / "schemat", &offered, &filter);
+    AnswerFileDialog(folder / "schemat", &offered, &filter);
     ChooseSave();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(filter, "*.dyr");
@@ -569,7 +555,7 @@ TEST_F(SavingWindow, SavesBothScansWithTheDefaultExtension)
     // The next time the same path is offered, and an existing file is replaced without asking.
     Type(form->Edit2, "2");
     Click(form->Button1);
-    AnswerDialog(folder / "schemat.dyr", &offered);
+    AnswerFileDialog(folder / "schemat.dyr", &offered);
     ChooseSave();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(offered, (folder / "schemat.dyr").string());
@@ -656,7 +642,7 @@ TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswe
 
     ChooseTab(1);
     Click(form->Button1);
-    AnswerDialog(folder / "losowy.dyr");
+    AnswerFileDialog(folder / "losowy.dyr");
     ChooseSave();
     ASSERT_TRUE(WaitIdle());
     TLicz expected;
@@ -678,7 +664,7 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     const fs::path pipe = folder / "pipe.dyr";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     StalledReader reader(pipe);
-    AnswerDialog(pipe);
+    AnswerFileDialog(pipe);
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; })) << "nothing was written";
     EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
@@ -743,7 +729,7 @@ TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
     const fs::path pipe = folder / "pipe.dyr";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     StalledReader reader(pipe);
-    AnswerDialog(pipe);
+    AnswerFileDialog(pipe);
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
     Fl_Window* box = form->Saving.ProgressBox();
@@ -771,7 +757,7 @@ TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
     const fs::path pipe = folder / "pipe.dyr";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     StalledReader reader(pipe);
-    AnswerDialog(pipe);
+    AnswerFileDialog(pipe);
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
     EXPECT_EQ(form->Saving.ProgressText(), "Zapisywanie pliku\n" + pipe.string());
@@ -802,7 +788,7 @@ TEST_F(SavingWindow, ErrorsOfTheSaveAreShownOnceItHasEnded)
     };
     size_t count = 0;
     for (const auto& [path, message] : cases) {
-        AnswerDialog(path);
+        AnswerFileDialog(path);
         ChooseSave();
         ASSERT_TRUE(boxes.WaitForBoxes(++count));
         EXPECT_EQ(boxes.seen.back().text, message);
@@ -822,7 +808,7 @@ TEST_F(SavingWindow, LongestNameIsSaved)
     std::string name;
     for (int i = 0; i < 125; ++i)
         name += "\xC5\xBC";  // ż
-    AnswerDialog(folder / name);
+    AnswerFileDialog(folder / name);
     ChooseSave();
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
@@ -865,7 +851,7 @@ TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
     WriteFile(path, text);
     // Ctrl+O.
     std::string filter;
-    AnswerDialog(path, nullptr, &filter);
+    AnswerFileDialog(path, nullptr, &filter);
     PressKey('o', /*ctrl=*/true);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(filter, "*.dyr");
@@ -877,7 +863,7 @@ TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
     // "Zapisz" offers the opened file and writes the same bytes.
     fs::remove(path);
     std::string offered;
-    AnswerDialog(path, &offered);
+    AnswerFileDialog(path, &offered);
     ChooseSave();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(offered, path.string());
@@ -885,7 +871,7 @@ TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
 
     // "Otwórz" offers the same file next time.
     offered.clear();
-    AnswerDialog(path, &offered);
+    AnswerFileDialog(path, &offered);
     ChooseOpen();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(offered, path.string());
@@ -905,7 +891,7 @@ TEST_F(OpeningWindow, MalformedFileChangesNothing)
     text.insert(text.find("[Sensor]"), Local("0,5 0,000000000\r\n"));
     const fs::path path = folder / "zly.dyr";
     WriteFile(path, text);
-    AnswerDialog(path);
+    AnswerFileDialog(path);
     ChooseOpen();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, path.string() + ", line 30: a number needs nine decimals: \"" + Local("0,5") + "\"");

@@ -2,7 +2,10 @@
 
 #include "ui.h"
 
+#include "platform/filedialog.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 
 namespace testsupport {
 
@@ -50,6 +53,19 @@ void BoxWatcher::Poll(void* data)
         platform::PressMessageBoxButton(0);
         self->m_openedAt = std::chrono::steady_clock::now();
     }
+}
+
+void AnswerFileDialog(const std::string& path, std::string* offered, std::string* filter)
+{
+    platform::TFileDialog::AnswerForTests = [path, offered, filter](Fl_File_Chooser& chooser) {
+        if (offered)
+            *offered = chooser.value() ? chooser.value() : "";
+        if (filter)
+            *filter = chooser.filter() ? chooser.filter() : "";
+        chooser.value(path.c_str());
+        chooser.hide();
+        platform::TFileDialog::AnswerForTests = nullptr;
+    };
 }
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 
@@ -45,5 +46,9 @@ private:
     int m_lastAnswered = 0;  // the serial of the newest box answered
     std::chrono::steady_clock::time_point m_openedAt;
 };
+
+// Answers the next file dialog with `path` (as if typed and confirmed); the path it offered goes
+// to `offered`, its file types to `filter`.
+void AnswerFileDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr);
 
 }  // namespace testsupport

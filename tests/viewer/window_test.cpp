@@ -233,26 +233,11 @@ protected:
         RunEventsFor(30);
     }
 
-    // Answers the next file dialog with `path` (as if typed and confirmed); the path it offered
-    // goes to `offered`.
-    void AnswerSaveDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr)
-    {
-        platform::TFileDialog::AnswerForTests = [path, offered, filter](Fl_File_Chooser& chooser) {
-            if (offered)
-                *offered = chooser.value() ? chooser.value() : "";
-            if (filter)
-                *filter = chooser.filter() ? chooser.filter() : "";
-            chooser.value(path.c_str());
-            chooser.hide();
-            platform::TFileDialog::AnswerForTests = nullptr;
-        };
-    }
-
     // Saves the picture through the menu, waits until the save has ended and returns the file's
     // bytes.
     std::string SavePicture(const fs::path& typed, const fs::path& written, std::string* offered = nullptr)
     {
-        AnswerSaveDialog(typed, offered);
+        AnswerFileDialog(typed, offered);
         ChooseSavePicture();
         EXPECT_TRUE(WaitUntil([&] { return fs::exists(written) && !form->Saving.Running(); })) << written;
         return ReadFile(written);
@@ -777,7 +762,7 @@ protected:
         const fs::path pipe = folder / "pipe.bmp";
         EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         auto reader = std::make_unique<StalledReader>(pipe);
-        AnswerSaveDialog(pipe);
+        AnswerFileDialog(pipe);
         ChooseSavePicture();
         EXPECT_TRUE(WaitUntil([&] { return reader->Waiting() > 0; })) << "nothing was written";
         EXPECT_FALSE(reader->Rescued()) << "the window stood still while the reader took nothing";
@@ -795,7 +780,7 @@ TEST_F(ViewerExport, FileShowsThePanelRightWayUpAtItsCurrentSize)
     const Picture screen = OnScreen();
 
     std::string offered, filter;
-    AnswerSaveDialog(folder / "obraz", &offered, &filter);
+    AnswerFileDialog(folder / "obraz", &offered, &filter);
     ChooseSavePicture();
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "obraz.bmp") && !form->Saving.Running(); }));
     EXPECT_EQ(offered.substr(offered.rfind('/') + 1), "") << "no name the first time";
@@ -835,7 +820,7 @@ TEST_F(ViewerExport, PictureWithoutPixelsIsRefused)
         Resize(c.width, c.height);
         ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientWidth() == 0 || Panel()->ClientHeight() == 0; }));
         const size_t shown = boxes.seen.size();
-        AnswerSaveDialog(folder / "pusty.bmp");
+        AnswerFileDialog(folder / "pusty.bmp");
         ChooseSavePicture();
         ASSERT_TRUE(boxes.WaitForBoxes(shown + 1));
         EXPECT_EQ(boxes.seen[shown].text, c.message);
@@ -848,7 +833,7 @@ TEST_F(ViewerExport, PictureWithoutPixelsIsRefused)
 
 TEST_F(ViewerExport, FileThatCannotBeCreatedIsReported)
 {
-    AnswerSaveDialog("/proc/lumidor.bmp");
+    AnswerFileDialog("/proc/lumidor.bmp");
     ChooseSavePicture();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "Cannot create file /proc/lumidor.bmp.");
@@ -876,7 +861,7 @@ TEST_F(ViewerExport, PipeWithoutAReaderIsRefusedAndTheWindowGoesOn)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         close(fd);
     });
-    AnswerSaveDialog(pipe);
+    AnswerFileDialog(pipe);
     ChooseSavePicture();
     const bool boxShown = boxes.WaitForBoxes(1);
     done = true;
