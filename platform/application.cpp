@@ -5,6 +5,7 @@
 #include "platform/scale.h"
 
 #include "platform/savefile.h"
+#include "platform/startup.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -45,6 +46,25 @@ int DisplayEnded(Display*)
 // display has no such extension). Read before any error can come: a handler may not ask the
 // display.
 int g_badBackBuffer = 0;
+// The first error numbers of the OpenGL extension and of the drawing extension fonts are drawn
+// with (-1: the display has none).
+int g_glxErrors = -1;
+int g_renderErrors = -1;
+
+// An error about a window or drawable that is no longer there, or about what hung on it (its
+// back buffer, its OpenGL drawable, the picture its text is drawn on). The server sends it when
+// a request meets a window destroyed from outside, and it can come before the news of the end.
+bool AboutAGoneWindow(int code)
+{
+    // The extensions' numbers, after their first.
+    enum { GLXBadDrawable = 2, GLXBadCurrentWindow = 5, GLXBadCurrentDrawable = 11, GLXBadWindow = 12 };
+    enum { RenderBadPicture = 1 };
+    const int glx = code - g_glxErrors;
+    return code == BadWindow || code == BadDrawable || (g_badBackBuffer != 0 && code == g_badBackBuffer) ||
+           (g_glxErrors >= 0 && (glx == GLXBadDrawable || glx == GLXBadCurrentWindow ||
+                                 glx == GLXBadCurrentDrawable || glx == GLXBadWindow)) ||
+           (g_renderErrors >= 0 && code == g_renderErrors + RenderBadPicture);
+}
 
 // A request about a window that is gone (destroyed from outside) is expected after such an end,
 // and so is one about its back buffer; anything else is said on standard error, and the program
@@ -55,8 +75,7 @@ int DisplayError(Display* display, XErrorEvent* error)
 {
     // Once a window was destroyed from outside, requests about it and what hung on it (its
     // back buffer, its OpenGL drawable) fail until it is closed here too: nothing to say.
-    if (g_windowDestroyed || error->error_code == BadWindow || error->error_code == BadDrawable ||
-        (g_badBackBuffer != 0 && error->error_code == g_badBackBuffer))
+    if (g_windowDestroyed || AboutAGoneWindow(error->error_code))
         return 0;
     char text[256];
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -130,6 +149,9 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     m_current.reserve(4096);
     KeepBoxRoom();
     g_application = this;
+    // The windows go over the connection the start's check opened, if it did.
+    if (Display* checked = TakeCheckedDisplay())
+        fl_open_display(checked);
     // Calls queued from helper threads wake the loop.
     Fl::lock();
     Fl::scheme("gtk+");
@@ -172,6 +194,10 @@ void TApplication::WatchDisplay()
     int major = 0, firstEvent = 0, firstError = 0;
     if (XQueryExtension(fl_display, "DOUBLE-BUFFER", &major, &firstEvent, &firstError))
         g_badBackBuffer = firstError;
+    if (XQueryExtension(fl_display, "GLX", &major, &firstEvent, &firstError))
+        g_glxErrors = firstError;
+    if (XQueryExtension(fl_display, "RENDER", &major, &firstEvent, &firstError))
+        g_renderErrors = firstError;
     XSetIOErrorHandler(DisplayEnded);
     XSetErrorHandler(DisplayError);
     Fl::add_system_handler(WindowDestroyed, nullptr);

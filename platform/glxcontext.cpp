@@ -9,6 +9,8 @@
 
 #include <GL/glx.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -195,3 +197,21 @@ void TGLXContext::SwapBuffers()
 }
 
 }  // namespace platform
+
+// Mesa's software drawing asks the X server for its window's size before each frame and, when
+// the window was destroyed from outside meanwhile, uses the size fields the failed request left
+// unwritten: a frame of garbage size that crashes its drawing threads. The request's fields are
+// filled before it is sent, so a window that is gone reads as one pixel.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y, unsigned* width,
+                               unsigned* height, unsigned* border, unsigned* depth)
+{
+    using TGetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
+                                    unsigned*);
+    static const auto real = reinterpret_cast<TGetGeometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    *root = 0;
+    *x = *y = 0;
+    *width = *height = 1;
+    *border = 0;
+    *depth = 0;
+    return real ? real(display, drawable, root, x, y, width, height, border, depth) : 0;
+}

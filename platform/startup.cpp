@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -17,26 +18,55 @@ TStartArguments::TStartArguments(int argc, char** argv, const char* programName)
     m_values = {m_name.data(), nullptr};
 }
 
-std::string DisplayProblem()
+namespace {
+
+// The connection the start's check opened, kept for the windows.
+Display* g_checked = nullptr;
+
+// Opens the display named by DISPLAY: the connection, or why there is none.
+std::string OpenDisplay(Display*& display)
 {
+    display = nullptr;
     // The windows are X11 windows (a Wayland session gives them its X server).
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return "cannot open display: DISPLAY is not set";
-    Display* display = XOpenDisplay(name);
+    display = XOpenDisplay(name);
     if (!display)
         return "cannot open display \"" + TerminalText(name) + "\"";
-    XCloseDisplay(display);
     return {};
+}
+
+}  // namespace
+
+std::string DisplayProblem()
+{
+    Display* display = nullptr;
+    std::string problem = OpenDisplay(display);
+    if (display)
+        XCloseDisplay(display);
+    return problem;
 }
 
 bool DisplayReachable(const std::string& program)
 {
-    const std::string problem = DisplayProblem();
-    if (problem.empty())
+    Display* display = nullptr;
+    const std::string problem = OpenDisplay(display);
+    if (problem.empty()) {
+        // The windows use this very connection: closing it and opening another would let an X
+        // server with no other client reset in between and refuse the second.
+        if (g_checked)
+            XCloseDisplay(g_checked);
+        g_checked = display;
         return true;
+    }
     std::fprintf(stderr, "%s: %s.\n", TerminalText(program).c_str(), problem.c_str());
     return false;
+}
+
+_XDisplay* TakeCheckedDisplay()
+{
+    return std::exchange(g_checked, nullptr);
 }
 
 }  // namespace platform

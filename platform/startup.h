@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;
+
 namespace platform {
 
 // The command line as the program was started, safe also for a start with no arguments at all
@@ -38,5 +40,8 @@ std::string DisplayProblem();
 // in one line on standard error ("Program: cannot open display \":777\".") and returns false, and
 // the program then ends with status 1 instead of the toolkit ending it.
 bool DisplayReachable(const std::string& program);
+
+// The connection DisplayReachable opened (the caller owns it from now on), or nullptr.
+_XDisplay* TakeCheckedDisplay();
 
 }  // namespace platform

@@ -7,6 +7,6 @@ bash scripts/setup.sh
 # A warning fails the build here (and in CI, which runs this script).
 bash scripts/build.sh -DLUMIDOR_WERROR=ON
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir build --output-on-failure "$@"
+  exec xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' ctest --test-dir build --output-on-failure "$@"
 fi
 exec ctest --test-dir build --output-on-failure "$@"

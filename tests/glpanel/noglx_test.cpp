@@ -7,6 +7,7 @@
 #include "boxes.h"
 #include "child.h"
 #include "screen.h"
+#include "xserver.h"
 #include "ui.h"
 
 #include <FL/Fl_Window.H>
@@ -15,9 +16,7 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,24 +85,12 @@ void ExpectPassed(const testsupport::ChildResult& result)
 
 TEST(DisplayWithoutOpenGL, AProgramOnADisplayWithoutGLXSaysItCannotDraw)
 {
-    // A display of its own, with no GLX, on a number nobody else here takes.
-    const int number = 400 + int(getpid() % 500);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    ASSERT_FALSE(std::filesystem::exists(socket)) << "display :" << number << " is taken";
-    testsupport::ChildOptions serverOptions;
-    serverOptions.timeout = std::chrono::seconds(60);
-    testsupport::ChildProcess server = testsupport::StartProgram(
-        "/usr/bin/Xvfb", {":" + std::to_string(number), "-extension", "GLX", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-        serverOptions);
-    const bool up = WaitUntil([&] { return std::filesystem::exists(socket); }, 10000);
-
-    testsupport::ChildResult result;
-    if (up)
-        result = RunOn(":" + std::to_string(number),
-                       {"PANEL_FAILURE=ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX"});
-    kill(server.Pid(), SIGTERM);
-    server.Wait();
-    ASSERT_TRUE(up) << "the display without GLX did not start";
+    // A display of its own, with no GLX.
+    testsupport::PrivateXServer server({"-extension", "GLX"});
+    ASSERT_FALSE(server.Display().empty()) << "the display without GLX did not start";
+    const testsupport::ChildResult result =
+        RunOn(server.Display(), {"PANEL_FAILURE=ekran nie obsługuje OpenGL, bo nie ma rozszerzenia GLX"});
+    server.Stop();
     ExpectPassed(result);
 }
 

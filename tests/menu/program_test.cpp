@@ -1,12 +1,12 @@
 // The menu program as a user starts it from the staged CD.
 
 #include "child.h"
+#include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -64,46 +64,30 @@ TEST(MenuProgram, WithoutADisplayIsAPlainError)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
 
-// An Xvfb server of the test's own, without the GLX extension (no OpenGL at all), on a display
-// number that is free; ended with the test.
+// An X server of the test's own, without the GLX extension (no OpenGL at all), and the test's
+// connection to it; ended with the test.
 class DisplayWithoutOpenGl {
 public:
     DisplayWithoutOpenGl()
     {
-        for (int n = 150; n < 250 && m_name.empty(); ++n) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-                std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                continue;
-            m_name = ":" + std::to_string(n);
-        }
-        testsupport::ChildOptions options;
-        options.timeout = std::chrono::milliseconds(60000);
-        m_server.emplace(testsupport::StartProgram(
-            "/usr/bin/Xvfb", {m_name, "-extension", "GLX", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, options));
-        for (int i = 0; i < 100 && !m_display; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            m_display = XOpenDisplay(m_name.c_str());
-        }
+        if (!m_server.Display().empty())
+            m_display = XOpenDisplay(m_server.Display().c_str());
     }
     ~DisplayWithoutOpenGl()
     {
         if (m_display)
             XCloseDisplay(m_display);
-        kill(m_server->Pid(), SIGTERM);
-        m_server->Wait();
     }
 
-    const std::string& Name() const { return m_name; }
+    const std::string& Name() const { return m_server.Display(); }
     Display* Connection() const { return m_display; }
 
 private:
-    std::string m_name;
-    std::optional<testsupport::ChildProcess> m_server;
+    testsupport::PrivateXServer m_server{{"-extension", "GLX"}};
     Display* m_display = nullptr;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -59,6 +61,18 @@ TEST(DisplayProblem, NamesTheXDisplayThatCannotBeReached)
         environment.Set("DISPLAY", c.display);
         EXPECT_EQ(platform::DisplayProblem(), c.problem);
     }
+}
+
+// The connection the check opened is the one the windows get: closing it and opening another
+// would let a display with no other client reset in between and refuse the program.
+TEST(DisplayReachable, HandsItsConnectionToTheWindows)
+{
+    ASSERT_TRUE(platform::DisplayReachable("Trasownik"));
+    Display* kept = platform::TakeCheckedDisplay();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(platform::TakeCheckedDisplay(), nullptr) << "handed over once";
+    EXPECT_GT(XDisplayWidth(kept, DefaultScreen(kept)), 0);
+    XCloseDisplay(kept);
 }
 
 TEST(StartArguments, StartWithoutAnyArgumentsGetsTheProgramsName)

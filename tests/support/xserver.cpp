@@ -12,6 +12,8 @@ namespace testsupport {
 
 PrivateXServer::PrivateXServer(const std::vector<std::string>& extraArgs)
 {
+    // The server keeps running when its last client leaves, as a desktop's does ("-noreset"): a
+    // reset after one client ended would refuse the connection of a program just starting.
     // Another server starting at the same moment may take the number this one chose: then it
     // ends at once, and a second try takes the next free number.
     for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
@@ -26,7 +28,7 @@ void PrivateXServer::Start(const std::vector<std::string>& extraArgs)
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return;
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp"};
+                                     "1024x768x24", "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args)
