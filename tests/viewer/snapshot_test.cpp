@@ -195,7 +195,7 @@ TEST_F(Snapshot, ReadOnlyFolderKeepsTheOldFile)
     const fs::path sealed = folder / "sealed", old = sealed / "old.bmp";
     fs::create_directory(sealed);
     WriteFile(old, "the old picture");
-    fs::permissions(old, fs::perms(0644));
+    fs::permissions(old, fs::perms(0444));
     fs::permissions(sealed, fs::perms(0555));
     fs::permissions(folder.Path(), fs::perms(0755));
 
