@@ -59,14 +59,22 @@ for program in $programs; do
     done
 done
 if [ -n "$missing" ]; then
-    say "Na tym komputerze brakuje bibliotek, których potrzebują programy z płyty (w nawiasach: które):
+    lacking="Na tym komputerze brakuje bibliotek, których potrzebują programy z płyty (w nawiasach: które):
 This computer lacks libraries that the disc's programs need (in brackets: which):
 $(printf '%s' "$missing" | sort -s -k1,1 | awk '
     $1 != last { if (line != "") print line ")"; line = $1 " (" $2; last = $1; next }
     { line = line ", " $2 }
-    END { print line ")" }')
+    END { print line ")" }')"
+    # Without the menu nothing of the disc can be seen; without another program, only that one.
+    if printf '%s' "$missing" | grep -q ' cdmenu$'; then
+        say "$lacking
 Więcej / More: README.txt"
-    exit 1
+        exit 1
+    fi
+    say "$lacking
+Menu płyty uruchomi się, ale tych programów nie da się stąd uruchomić.
+The disc's menu starts, but these programs cannot be run from it here.
+Więcej / More: README.txt"
 fi
 
 # The menu's error output, to show its last lines should it end with an error. The file is removed

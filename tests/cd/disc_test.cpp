@@ -390,6 +390,35 @@ TEST_F(Disc, AutostartListsEveryLibraryTheComputerLacksForEveryProgram)
     EXPECT_TRUE(ProcessesOf(std::string(DiscMount) + "/cdmenu").empty());
 }
 
+// Without OpenGL only the 3D programs cannot run: the autostart file says so and starts the menu,
+// whose pages need none of it. The dialog programs' libraries are hidden too, so that the words
+// go to the terminal instead of a box waiting for a click.
+TEST_F(Disc, AutostartWithoutOpenGLNamesTheProgramsThatCannotRunAndStartsTheMenu)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.Open());
+    ChildOptions options;
+    options.timeout = std::chrono::minutes(3);
+    for (char** variable = environ; *variable; ++variable)
+        options.environment.push_back(*variable);
+    options.environment.push_back("VISITOR_HIDES=libGLX libXaw libXt libgtk-3 libQt5Widgets");
+    testsupport::ChildProcess autorun = StartProgram(UNSHARE, OnDisc({"./autorun.sh"}), options);
+
+    XRectangle window{};
+    Window menu = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (menu = screen.FindWindow("CD-ROM Content", ProcessesOf(std::string(DiscMount) + "/cdmenu"), window)) != 0; },
+        StartTimeout))
+        << "no menu window: " << (kill(autorun.Pid(), SIGKILL), autorun.Wait().Describe());
+    screen.Close(menu);
+    const ChildResult ended = autorun.Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+    EXPECT_NE(ended.err.find("\nlibGLX.so.0 (Zoraridaradav, Trasownik)\n"), std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find("\nThe disc's menu starts, but these programs cannot be run from it here.\n"),
+              std::string::npos)
+        << ended.err;
+}
+
 // The autostart file at the disc's root, on a computer that cannot run the disc: it ends with a
 // message in plain words on the terminal (no display here, so no dialog). `uname` and `getconf`
 // are stand-ins that describe the computer.
