@@ -198,12 +198,7 @@ TForm1::TForm1()
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
     end();
 
-    // The window closes as windows do, from the title bar or the desktop; Escape is no close.
-    callback([](Fl_Widget* window, void*) {
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
-            return;
-        window->hide();
-    });
+    platform::KeepOpenOnEscape(this);
     ComboBox1->callback(Bound<&TForm1::ComboBox1Change>, this);
     ComboBox2->callback(Bound<&TForm1::ComboBox2Change>, this);
     Button1->callback(Bound<&TForm1::Button1Click>, this);

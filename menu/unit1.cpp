@@ -80,12 +80,7 @@ TForm1::TForm1()
     }, this);
     Button1->deactivate();
 
-    // Escape does not close the menu: only the window's close box does.
-    callback([](Fl_Widget* window, void*) {
-        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
-            return;
-        window->hide();
-    });
+    platform::KeepOpenOnEscape(this);
 
     TApplication::Guarded([this] { FormCreate(this); });
 }

@@ -63,4 +63,13 @@ void TGroupBox::draw()
     draw_children();
 }
 
+void KeepOpenOnEscape(Fl_Window* window)
+{
+    window->callback([](Fl_Widget* window, void*) {
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+            return;
+        window->hide();
+    });
+}
+
 }  // namespace platform

@@ -1,11 +1,12 @@
 #pragma once
 // Controls of the forms that the toolkit has in another shape: a button that Enter presses as
-// well as Space, a label drawn from its corner, and a group box whose caption sits on its frame
-// line. (The forms' fonts come from fontfaces.h.)
+// well as Space, a label drawn from its corner, a group box whose caption sits on its frame line,
+// and a main window that Escape does not close. (The forms' fonts come from fontfaces.h.)
 
 #include <FL/Enumerations.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
 
 namespace platform {
 
@@ -39,5 +40,9 @@ public:
 protected:
     void draw() override;
 };
+
+// A program's main window closes as windows do, from its title bar or the desktop: Escape,
+// which the toolkit takes for a close, leaves it open. (Dialogs still close on Escape.)
+void KeepOpenOnEscape(Fl_Window* window);
 
 }  // namespace platform

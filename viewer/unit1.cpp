@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/formcontrols.h"
 #include "platform/renderingcontext.h"
 #include "platform/savefile.h"
 #include "platform/scale.h"
@@ -94,6 +95,7 @@ TForm1::TForm1()
     // The picture area may shrink to nothing; the window grows no larger than the screen.
     size_range(Panel1->w(), top);
     resize(x(), y(), w(), h());
+    platform::KeepOpenOnEscape(this);
 
     SaveDialog1.Filter = "Win32 Bitmap|*.bmp";
     SaveDialog1.DefaultExt = "bmp";

@@ -357,6 +357,11 @@ TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
         PressKey(k.key);
         EXPECT_EQ(form->TrackBar4->Position(), k.position) << "key " << k.key;
     }
+    // Escape is no close, on a slider or in the picture.
+    PressKey(FL_Escape);
+    ClickAt(Panel(), 50, 50);
+    PressKey(FL_Escape);
+    EXPECT_TRUE(form->visible()) << "Escape closed the window";
 }
 
 TEST_F(ViewerWindow, SlidersAndPanelFollowTheWindowsSize)
