@@ -93,6 +93,14 @@ private:
     void Typed()
     {
         std::string text = m_field.value();
+        if (text == "/") {
+            // The start of a full path: the root folder, not the chooser's list of file systems,
+            // which would empty the field and leave the rest to be read from the working folder.
+            m_chooser.directory("/");
+            m_field.value("/");
+            m_field.position(1);
+            return;
+        }
         if (!text.empty() && text[0] != '/') {
             const char* directory = m_chooser.directory();
             const std::string folder = directory && *directory ? directory : WorkingFolder();
@@ -178,10 +186,12 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
     if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
         nameField.emplace(chooser, *field);
     chooser.show();
-    // The name field holds the folder and the offered name: what is typed goes after them, as
-    // in any desktop's dialog.
-    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window()))
-        field->position(field->size());
+    // The name field holds the folder and the offered name, the name selected: what is typed
+    // takes its place, as in any desktop's dialog.
+    if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window())) {
+        const std::string value = field->value();
+        field->position(field->size(), int(value.rfind('/') + 1));
+    }
     if (AnswerForTests)
         AnswerForTests(chooser);
     // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.

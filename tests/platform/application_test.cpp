@@ -256,15 +256,20 @@ TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{}) << "no file, no temporary file";
 }
 
-// Types the name into the dialog as a user would, then presses Enter.
-static void TypeIntoFileDialog(const std::string& typed)
+// Types the name into the dialog as a user would (after Ctrl+A, with `selectAll`), then presses
+// Enter.
+static void TypeIntoFileDialog(const std::string& typed, bool selectAll = false)
 {
     static std::string text;
+    static bool all;
     text = typed;
+    all = selectAll;
     platform::TFileDialog::AnswerForTests = [](Fl_File_Chooser& chooser) {
         Fl::add_timeout(0.3, [](void* window) {
             // Without a window manager the keys go where the pointer is.
             testsupport::MoveMouseTo(static_cast<Fl_Window*>(window), 20, 20);
+            if (all)
+                testsupport::PressKey('a', /*ctrl=*/true);
             testsupport::TypeText(text);
             testsupport::PressKey(FL_Enter);
         }, chooser.showHiddenButton->window());
@@ -290,6 +295,32 @@ TEST(FileDialog, TheNameTypedIsTheFilesNameQuotesIncluded)
         dialog.FileName = folder.Path().string() + "/";
         ASSERT_TRUE(dialog.Execute()) << c.typed;
         EXPECT_EQ(dialog.FileName, folder.Path().string() + "/" + c.name);
+    }
+    platform::TFileDialog::AnswerForTests = nullptr;
+}
+
+// The offered name is selected, so that a name typed takes its place; a full path typed over
+// everything is the file's path, from the root folder.
+TEST(FileDialog, TypingReplacesTheOfferedNameAndAFullPathIsTakenAsTyped)
+{
+    testsupport::TempFolder folder, elsewhere;
+    const std::string offered = folder.Path().string() + "/schemat.bmp";
+    const struct {
+        std::string typed;
+        bool selectAll;
+        std::string chosen;
+    } cases[] = {
+        {"nowy", false, folder.Path().string() + "/nowy.bmp"},
+        {elsewhere.Path().string() + "/inny.bmp", true, elsewhere.Path().string() + "/inny.bmp"},
+    };
+    for (const auto& c : cases) {
+        TypeIntoFileDialog(c.typed, c.selectAll);
+        platform::TSaveDialog dialog;
+        dialog.Filter = "Win32 Bitmap|*.bmp";
+        dialog.DefaultExt = "bmp";
+        dialog.FileName = offered;
+        ASSERT_TRUE(dialog.Execute()) << c.typed;
+        EXPECT_EQ(dialog.FileName, c.chosen);
     }
     platform::TFileDialog::AnswerForTests = nullptr;
 }
