@@ -298,6 +298,9 @@ public:
         ++line;
         switch (section) {
         case TSection::None:
+            // An editor's byte order mark is invisible to the one reading the message.
+            if (text == "\xEF\xBB\xBF[Sun]")
+                Fail(line, "expected \"[Sun]\" without a byte order mark before it");
             if (text != "[Sun]")
                 Fail(line, "expected \"[Sun]\"");
             section = TSection::Sun;

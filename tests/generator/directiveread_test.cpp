@@ -107,6 +107,8 @@ TEST(DirectiveReading, ErrorsNameTheFileTheLineAndWhatIsWrong)
     } cases[] = {
         {"empty file", "", "a.dyr, line 1: expected \"[Sun]\""},
         {"no [Sun]", "[Sensor]\r\n" + step, "a.dyr, line 1: expected \"[Sun]\""},
+        {"a byte order mark", "\xEF\xBB\xBF" + sun + "[Sensor]\r\n" + step,
+         "a.dyr, line 1: expected \"[Sun]\" without a byte order mark before it"},
         {"empty light section", "[Sun]\r\n[Sensor]\r\n" + step, "a.dyr, line 1: section \"[Sun]\" is empty"},
         {"empty sensor section", sun + "[Sensor]\r\n", "a.dyr, line 3: section \"[Sensor]\" is empty"},
         {"no [Sensor]", sun + step, "a.dyr, line 4: the file ends before \"[Sensor]\""},
