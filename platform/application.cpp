@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
@@ -106,6 +107,22 @@ int WindowDestroyed(void* event, void*)
     return 0;
 }
 
+// The toolkit reads its options on first use and, where the user has none, writes an empty
+// options file into the home folder (~/.fltk/fltk.org/fltk.prefs). Programs started from a
+// presentation disc leave nothing in a visitor's home: the options are read once at start with
+// HOME naming a place where no folder can be made, and HOME is then put back.
+void ReadToolkitOptionsWritingNothing()
+{
+    const char* home = std::getenv("HOME");
+    const std::string kept = home ? home : "";
+    setenv("HOME", "/dev/null", 1);
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    if (home)
+        setenv("HOME", kept.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 }  // namespace
 
 void MaskFloatingPointExceptions()
@@ -152,6 +169,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     // The windows go over the connection the start's check opened, if it did.
     if (Display* checked = TakeCheckedDisplay())
         fl_open_display(checked);
+    ReadToolkitOptionsWritingNothing();
     // Calls queued from helper threads wake the loop.
     Fl::lock();
     Fl::scheme("gtk+");

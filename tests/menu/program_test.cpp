@@ -1,6 +1,7 @@
 // The menu program as a user starts it from the staged CD.
 
 #include "child.h"
+#include "files.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 // The menu reads no command line: options meant for the toolkit or the browser engine are not
 // taken either, so a stray "-platform" cannot stop it from opening its window.
@@ -20,6 +22,28 @@ TEST(MenuProgram, StartsTheSameWhateverItsCommandLine)
     const testsupport::ChildResult result =
         testsupport::RunProgram(std::string(STAGED_CD) + "/cdmenu", {"-platform", "nothing-such"}, options);
     EXPECT_TRUE(result.timedOut) << "the menu ended by itself: " << result.Describe();
+}
+
+// Used as a visitor uses it (a click, keys, the window closed), the menu leaves nothing in the
+// home folder.
+TEST(MenuProgram, LeavesNothingInTheHomeFolder)
+{
+    testsupport::PrivateXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    testsupport::TempFolder home;
+    testsupport::ChildOptions options = server.Options();
+    options.workingFolder = STAGED_CD;
+    options.environment.push_back("HOME=" + home.Path().string());
+    testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
+    const testsupport::ChildResult used = testsupport::RunProgram(
+        "/bin/sh",
+        {"-c", "w=$(xdotool search --sync --onlyvisible --name 'CD-ROM Content' | head -n 1) && "
+               "xdotool mousemove --window \"$w\" 100 100 click 1 key Tab Down && sleep 0.5 && xdotool windowclose \"$w\""},
+        server.Options());
+    EXPECT_TRUE(used.Exited(0)) << used.Describe();
+    const testsupport::ChildResult result = menu.Wait();
+    EXPECT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(home.Entries(), std::vector<std::string>{});
 }
 
 // Without a display it can reach, the menu says so in one line and ends with status 1; a start
