@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -123,6 +124,41 @@ void ReadToolkitOptionsWritingNothing()
         unsetenv("HOME");
 }
 
+// The controls below `group` that can take the focus, in the order Tab visits them.
+void FocusStops(Fl_Group* group, std::vector<Fl_Widget*>& stops)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (!child->visible() || !child->active())
+            continue;
+        if (Fl_Group* inner = child->as_group())
+            FocusStops(inner, stops);
+        else if (child->visible_focus())
+            stops.push_back(child);
+    }
+}
+
+// Tab that no control took (on the last control of the window, or Shift+Tab on the first) goes
+// round to the first control of the window (Shift: the last), as on every desktop; the toolkit
+// itself wraps only among the window's own children, not from inside a group of them.
+int WrapTabAround(int event)
+{
+    if (event != FL_SHORTCUT || Fl::event_key() != FL_Tab || Fl::event_state(FL_CTRL | FL_ALT | FL_META))
+        return 0;
+    Fl_Widget* focus = Fl::focus();
+    Fl_Window* window = focus ? focus->top_window() : nullptr;
+    if (!window)
+        return 0;
+    std::vector<Fl_Widget*> stops;
+    FocusStops(window, stops);
+    if (Fl::event_state(FL_SHIFT))
+        std::reverse(stops.begin(), stops.end());
+    for (Fl_Widget* stop : stops)
+        if (stop->take_focus())
+            return 1;
+    return 0;
+}
+
 }  // namespace
 
 void MaskFloatingPointExceptions()
@@ -170,6 +206,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     if (Display* checked = TakeCheckedDisplay())
         fl_open_display(checked);
     ReadToolkitOptionsWritingNothing();
+    Fl::add_handler(WrapTabAround);
     // Calls queued from helper threads wake the loop.
     Fl::lock();
     Fl::scheme("gtk+");
@@ -179,6 +216,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
 
 TApplication::~TApplication()
 {
+    Fl::remove_handler(WrapTabAround);
     g_application = nullptr;
     GiveBoxRoom();
 }

@@ -344,7 +344,8 @@ TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
 {
     ClickAt(form->TrackBar1, 6, form->TrackBar1->ThumbCentre(0) - form->TrackBar1->y());
     ASSERT_EQ(Fl::focus(), form->TrackBar1);
-    for (Fl_Widget* next : {form->TrackBar2, form->TrackBar3, form->TrackBar4}) {
+    for (Fl_Widget* next : {form->TrackBar2, form->TrackBar3, form->TrackBar4, form->TrackBar1, form->TrackBar2,
+                            form->TrackBar3, form->TrackBar4}) {
         PressKey(FL_Tab);
         EXPECT_EQ(Fl::focus(), next);
     }
