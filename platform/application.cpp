@@ -138,15 +138,17 @@ void FocusStops(Fl_Group* group, std::vector<Fl_Widget*>& stops)
     }
 }
 
-// Tab that no control took (on the last control of the window, or Shift+Tab on the first) goes
-// round to the first control of the window (Shift: the last), as on every desktop; the toolkit
-// itself wraps only among the window's own children, not from inside a group of them.
+// Tab that no control took (on the last control of the window, or Shift+Tab on the first, or any
+// Tab before a control has the focus) goes round to the first control of the window (Shift: the
+// last), as on every desktop; the toolkit itself wraps only among the window's own children, not
+// from inside a group of them.
 int WrapTabAround(int event)
 {
     if (event != FL_SHORTCUT || Fl::event_key() != FL_Tab || Fl::event_state(FL_CTRL | FL_ALT | FL_META))
         return 0;
+    // With no control focused yet, Tab starts in the window the keys went to.
     Fl_Widget* focus = Fl::focus();
-    Fl_Window* window = focus ? focus->top_window() : nullptr;
+    Fl_Window* window = focus ? focus->top_window() : Fl::first_window();
     if (!window)
         return 0;
     std::vector<Fl_Widget*> stops;

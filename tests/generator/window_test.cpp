@@ -252,7 +252,10 @@ TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
     const std::vector<Fl_Widget*> expected{form->Edit9,  form->Edit10, form->Edit11, form->Edit12,
                                            form->Edit13, form->Edit14, form->Button2};
     EXPECT_EQ(order, expected);
-    // From the last control Tab goes round to the first.
+    // From the last control Tab goes round to the first; with no control focused, it starts there.
+    PressKey(FL_Tab);
+    EXPECT_EQ(Fl::focus(), form->ComboBox1);
+    Fl::focus(nullptr);
     PressKey(FL_Tab);
     EXPECT_EQ(Fl::focus(), form->ComboBox1);
     Fl::focus(form->Button2);
