@@ -48,8 +48,8 @@ int DisplayEnded(Display*)
 // display has no such extension). Read before any error can come: a handler may not ask the
 // display.
 int g_badBackBuffer = 0;
-// The first error numbers of the OpenGL extension and of the drawing extension fonts are drawn
-// with (-1: the display has none).
+// The first error numbers of the OpenGL extension and of the RENDER extension, which the text
+// is drawn with (-1: the display has none).
 int g_glxErrors = -1;
 int g_renderErrors = -1;
 
