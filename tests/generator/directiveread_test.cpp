@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -25,17 +24,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 namespace {
-
-// The address space the process has mapped, from its status file.
-rlim_t MappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stoull(line.substr(7)) * 1024;
-    return 0;
-}
 
 const TScanTexts StartingTexts{"20", "-80", "80", "10", "0", "180"};
 

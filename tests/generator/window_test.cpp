@@ -9,6 +9,7 @@
 #include "platform/formcontrols.h"
 
 #include "boxes.h"
+#include "child.h"
 #include "drop.h"
 #include "files.h"
 #include "panelframes.h"
@@ -28,7 +29,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -466,16 +466,6 @@ TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
     ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 200; }));
     EXPECT_GT(CountPixels(Preview(), 0), 0);
     EXPECT_TRUE(boxes.seen.empty());
-}
-
-// The address space the process has mapped, in bytes.
-std::uint64_t MappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stoull(line.substr(7)) * 1024;
-    return 0;
 }
 
 // Holds the process's address space full: the limit is set just above what is mapped, and

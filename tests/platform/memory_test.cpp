@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -90,17 +89,6 @@ TEST(AvailableMemory, NeverMoreThanTheControlGroupsLeave)
     EXPECT_LE(available, platform::ControlGroupRoom());
 }
 
-// The address space the process has mapped, from its status file.
-rlim_t MappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stoull(line.substr(7)) * 1024;
-    return 0;
-}
-
 TEST(AvailableMemory, RoomUnderTheAddressSpaceLimitIsWhatIsLeftOfIt)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,7 +101,7 @@ TEST(AvailableMemory, RoomUnderTheAddressSpaceLimitIsWhatIsLeftOfIt)
     void* const held = mmap(nullptr, inUse, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(held, MAP_FAILED);
     testsupport::ChildOptions limited;
-    limited.limits = {{RLIMIT_AS, MappedBytes() + 48 * MiB}};
+    limited.limits = {{RLIMIT_AS, testsupport::MappedBytes() + 48 * MiB}};
     const testsupport::ChildResult result = testsupport::RunChild(
         [] {
             const std::uint64_t room = platform::AvailableMemory();

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -201,6 +203,15 @@ ChildResult RunProgram(const std::string& program, const std::vector<std::string
                        const ChildOptions& options)
 {
     return StartProgram(program, args, options).Wait();
+}
+
+rlim_t MappedBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
 }
 
 }  // namespace testsupport

@@ -56,6 +56,10 @@ struct ChildResult {
     std::string Describe() const;
 };
 
+// The address space this process has mapped, in bytes (VmSize): an address-space limit for a
+// child is set this far above it.
+rlim_t MappedBytes();
+
 // Exit status of a function child whose body let an exception out; its message goes to stderr.
 inline constexpr int UncaughtExitCode = 125;
 // Exit status when the child could not become unprivileged or set a limit.
