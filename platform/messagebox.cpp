@@ -82,8 +82,9 @@ public:
             auto* button = new Fl_Button(x, height - gap - buttonH, w, buttonH);
             button->copy_label(box.buttons[i].c_str());
             button->labelsize(fontSize);
+            // The callback's data is the box; the answer is the button's place among them
+            // (a button's argument() shares the same field, so it cannot carry both).
             button->callback(Pressed, this);
-            button->argument(i);
             m_buttons.insert(m_buttons.begin(), button);
             x -= gap / 2;
         }
@@ -108,7 +109,7 @@ public:
         if (event == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
             for (Fl_Button* button : m_buttons)
                 if (Fl::focus() == button) {
-                    Answer(int(button->argument()));
+                    Answer(IndexOf(button));
                     return 1;
                 }
         }
@@ -128,7 +129,13 @@ public:
 private:
     static void Pressed(Fl_Widget* button, void* self)
     {
-        static_cast<TMessageBoxWindow*>(self)->Answer(int(button->argument()));
+        auto* box = static_cast<TMessageBoxWindow*>(self);
+        box->Answer(box->IndexOf(button));
+    }
+
+    int IndexOf(const Fl_Widget* button) const
+    {
+        return int(std::find(m_buttons.begin(), m_buttons.end(), button) - m_buttons.begin());
     }
 
     std::vector<Fl_Button*> m_buttons;
