@@ -8,7 +8,7 @@
 // its picture settles and it rests for as long: frames drawn, the times the event loop woke,
 // and the processor time again.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/application.h"
 #include "processmeter.h"
 

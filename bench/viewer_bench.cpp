@@ -9,7 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/filedialog.h"
-#include "platform/glxcontext.h"
+#include "platform/fltk/glxcontext.h"
 #include "viewer/scene.h"
 #include "viewer/unit1.h"
 

@@ -4,6 +4,7 @@
 //   viewer_model_bench [rounds]
 
 #include "platform/application.h"
+#include "platform/fltk/oglpanel.h"
 #include "viewer/modellists.h"
 
 #include <FL/Fl.H>

@@ -5,7 +5,7 @@
 #include "generator/directiveread.h"
 #include "generator/previewdraw.h"
 #include "generator/scan.h"
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/application.h"
 #include "platform/besidework.h"
 #include "platform/filedialog.h"

@@ -25,43 +25,30 @@
 // Where the display gives no OpenGL context the panel stays an ordinary panel whose area says
 // so in plain words, and says it once more in an error box when it is first shown; the window
 // around it goes on working.
+//
+// This file is the panel's own logic: the paint cycle with its steps and their order, the
+// pacing of frames to the screen's refresh, and the rest once the picture has settled. It knows
+// no toolkit and no window system. A back end derives the real panel from TOGLPanelCycle and
+// supplies what a window does (make-current, begin and end of a paint, swap, the frame request,
+// the ordinary panel look, the error display); it calls PaintMessage when a paint is to be
+// answered, Exposed when the window system asks for one, FrameDue when a requested frame is due.
 
 #include "platform/application.h"
 #include "platform/pixelformat.h"
 
-#include <FL/Fl_Gl_Window.H>
-
 #include <chrono>
-#include <functional>
-#include <memory>
+#include <exception>
 #include <string>
-#include <vector>
 
 namespace platform {
-class TGLXContext;
-class TInputWatch;
 class TRenderingContext;
 }  // namespace platform
-
-// A notification handler: receives the object that sends the notification.
-using TNotifyEvent = std::function<void(Fl_Widget* Sender)>;
-
-// A handler bound to a method of an object: BindEvent(this, &TForm1::OGLPanel1Odrysowanie).
-template <class T>
-TNotifyEvent BindEvent(T* object, void (T::*method)(Fl_Widget*))
-{
-    return [object, method](Fl_Widget* sender) { (object->*method)(sender); };
-}
 
 // The mouse on the panel, in the panel's own coordinates.
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // Keys and buttons held: a combination of the ss values.
 using TShiftState = unsigned;
 inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32;
-using TMouseEvent = std::function<void(Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(Fl_Widget* Sender, TShiftState Shift, int X, int Y)>;
-// WheelDelta: 120 for each notch turned away from the user, -120 towards.
-using TMouseWheelEvent = std::function<void(Fl_Widget* Sender, TShiftState Shift, int WheelDelta, int X, int Y)>;
 
 // A size in pixels.
 struct TPixelSize {
@@ -71,12 +58,12 @@ struct TPixelSize {
     bool operator==(const TPixelSize&) const = default;
 };
 
-class TOGLPanelBase;
+class TOGLPanelCycle;
 
-// The drawing target of a panel: its window and the rendering context made for it. Both are
-// null in design mode and where no context could be made.
+// The drawing target of a panel: the panel and the rendering context made for its window. Both
+// are null in design mode and where no context could be made.
 struct TPanelDC {
-    TOGLPanelBase* Surface = nullptr;
+    TOGLPanelCycle* Surface = nullptr;
     platform::TRenderingContext* Context = nullptr;
 };
 
@@ -84,23 +71,12 @@ struct TPanelDC {
 // buffered, drawing to a window with OpenGL.
 extern const platform::PixelFormatDescriptor PanelPixelFormat;
 
-// The panel and its paint cycle. Use TOGLPanel or TOGLPanel_safe.
-class TOGLPanelBase : public Fl_Gl_Window {
+// The panel's paint cycle, pacing and rest. Use a back end's TOGLPanel or TOGLPanel_safe.
+class TOGLPanelCycle {
 public:
-    ~TOGLPanelBase() override;
-
-    // The draw handler, called on every OpenGL paint with the context current and the viewport
-    // covering the whole panel; it draws one frame into the back buffer and does not swap.
-    TNotifyEvent Odrysowanie;
-    // The set-up handler, called once, on the first OpenGL paint after it is assigned, before
-    // that paint's draw handler.
-    TNotifyEvent UstawienieRC;
-
-    // The mouse on the panel. Errors they raise go to the error display.
-    TMouseEvent OnMouseDown;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseUp;
-    TMouseWheelEvent OnMouseWheel;
+    virtual ~TOGLPanelCycle() = default;
+    TOGLPanelCycle(const TOGLPanelCycle&) = delete;
+    TOGLPanelCycle& operator=(const TOGLPanelCycle&) = delete;
 
     // The drawing target. The context is current from the end of the constructor on. Empty in
     // design mode and where no context could be made.
@@ -114,9 +90,7 @@ public:
     static std::string NoContextMessage();
 
     // The client area in pixels: what the viewport of each OpenGL paint covers.
-    TPixelSize ClientPixels() const { return {w(), h()}; }
-    int ClientWidth() const { return w(); }
-    int ClientHeight() const { return h(); }
+    virtual TPixelSize ClientPixels() const = 0;
     // The part of the client area that has pixels of its own: its top left, as large as the
     // screen at most (and as OpenGL can draw at once). A client area larger than the screen
     // cannot be seen whole, so its frames cost no more than a screenful: the viewport still
@@ -131,10 +105,6 @@ public:
     // Whether the panel's background needs no fill between frames (the viewer's panel sets it).
     bool DoubleBuffered() const { return m_doubleBuffered; }
     void SetDoubleBuffered(bool on) { m_doubleBuffered = on; }
-
-    // The text shown centred in the ordinary panel look; empty unless set.
-    const std::string& Caption() const { return m_caption; }
-    void SetCaption(const std::string& caption);
 
     // What the panel has done so far: paints answered with the ordinary panel look, OpenGL
     // paints (each one a pass through the set-up/draw cycle), and buffer swaps.
@@ -156,49 +126,84 @@ public:
     // The last frame settled and nothing has changed since: no frame is asked for.
     bool Resting() const { return m_resting; }
 
-    // The toolkit's side.
-    void show() override;
-    void hide() override;
-    void resize(int X, int Y, int W, int H) override;
-    void flush() override;
-    void draw() override;
-    int handle(int event) override;
-
 protected:
     enum class TVariant { Viewer, Safe };
-    // The panel is placed at X, Y in `owner` (a window or a group in one), W x H. `format` is
-    // what its window and context ask for (PanelPixelFormat).
-    TOGLPanelBase(Fl_Group* owner, int X, int Y, int W, int H, bool designing, TVariant variant,
-                  const platform::PixelFormatDescriptor& format);
+    using TClock = std::chrono::steady_clock;
+
+    TOGLPanelCycle(TVariant variant, bool designing) : m_variant(variant), m_designing(designing) {}
+
+    // The back end's part of a paint.
+    // The set-up and draw handlers: whether one is assigned, and calling it with the panel as
+    // sender (a copy of it, so that a handler may reassign itself).
+    virtual bool HasSetUpHandler() const = 0;
+    virtual void CallSetUpHandler() = 0;
+    virtual bool HasDrawHandler() const = 0;
+    virtual void CallDrawHandler() = 0;
+    // The panel's context made current on its window; false when the driver refuses.
+    virtual bool MakeCurrent() = 0;
+    // The paint's bracket: the window's update region is taken at the beginning and validated
+    // at the end (a window system without update regions does nothing).
+    virtual void BeginPaint() {}
+    virtual void EndPaint() {}
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void SwapBuffers() = 0;
+    // Asks for FrameDue in `seconds`; 0: as soon as the input waiting has been handled. At most
+    // one request is outstanding; CancelFrameRequest takes it back.
+    virtual void RequestFrame(double seconds) = 0;
+    virtual void CancelFrameRequest() = 0;
+    // Paints the ordinary panel look. Inside a frame in progress (`insideFrame`: the draw
+    // handler runs the event loop) the frame's back buffer and drawing state stay untouched.
+    virtual void PaintOrdinaryLook(bool insideFrame) = 0;
+    // The application's error display, while the cycle waits.
+    virtual void ShowError(const std::exception& error) = 0;
+    // The context failure's error box, once the window has appeared; the cycle goes on.
+    virtual void ReportLater(const std::string& text) = 0;
+    // Whether the window is shown and visible: a hidden window does not paint.
+    virtual bool Showing() const = 0;
+    // The whole screen in pixels, and the refresh rate in hertz of the panel's monitor (0 where
+    // the screen does not say, or the window is not shown).
+    virtual TPixelSize ScreenPixels() const = 0;
+    virtual double RefreshRateHz() const = 0;
+    virtual TClock::time_point Now() const { return TClock::now(); }
+
+    // What the back end tells the cycle.
+    // The context is made and current: `dc` is the drawing target, `maxViewport` the largest
+    // viewport OpenGL draws.
+    void ContextMade(const TPanelDC& dc, TPixelSize maxViewport);
+    // No context could be made, or the one made stopped working; `why` in plain words.
+    void ContextLost(const std::string& why);
+    // Says the context failure in the error display, once.
+    void ReportContextFailure();
+    // One paint to answer now: an OpenGL paint, or the ordinary look where it is not one. An
+    // error of a handler that took the panel with it goes on to the caller.
+    void PaintMessage();
+    // The window system asks for a paint (the window was shown, exposed or resized).
+    void Exposed();
+    // A requested frame is due.
+    void FrameDue();
+    // The window was shown, exposed or resized: frames go on for a while before the panel may
+    // rest, since a frame swapped while the window system places the window can be lost.
+    void WindowChanged();
+    // The window may be on another screen now: its refresh rate is read again.
+    void ScreenChanged() { m_refreshPeriodMs = 0; }
+    // Takes the outstanding frame request back.
+    void DropFrameRequest();
+    bool HasContext() const { return m_dc.Context != nullptr; }
+    // Whether a paint is left to the ordinary panel painting.
+    bool LeftToOrdinaryPainting() const;
 
     bool m_writeME = false;   // TOGLPanel: OpenGL painting is on
     bool m_painting = false;  // TOGLPanel_safe: an OpenGL paint is in progress
 
 private:
-    using TClock = std::chrono::steady_clock;
-
-    // One paint message: the OpenGL paint cycle, or the ordinary look where that is not ours.
-    void PaintMessage();
-    bool LeftToOrdinaryPainting() const;
     void OrdinaryPaint();
-    void DrawPanelLook(int width, int height) const;
     void Invalidate();
-    void LoseContext(const std::string& why);
-    void CancelFrameRequest();
-    static void FrameDueNow(void* panel);
-    static void FrameDueLater(void* panel);
-    void FrameDue();
-    void WindowChanged();
-    void ReportContextFailure();
-    void Mouse(int event);
 
     const TVariant m_variant;
     const bool m_designing;
-    std::vector<int> m_attributes;  // the window's GLX attribute list
-    std::unique_ptr<platform::TGLXContext> m_context;
-    std::unique_ptr<platform::TInputWatch> m_inputWatch;
-    platform::TLifetime m_lifetime;  // calls queued for the panel
+    platform::TLifetime m_lifetime;  // tells a paint that a handler took the panel with it
     TPanelDC m_dc;
+    TPixelSize m_maxViewport;
     bool m_firstPaint = false;
     bool m_doubleBuffered = false;
     bool m_reportingError = false;
@@ -213,31 +218,7 @@ private:
     TClock::time_point m_frameDue{};       // when the last requested frame was due
     mutable TClock::time_point m_refreshReadAt{};
     mutable double m_refreshPeriodMs = 0;
-    int m_maxViewport[2] = {0, 0};  // the largest viewport OpenGL draws
-    std::string m_caption;
-    std::vector<unsigned char> m_look;  // the ordinary look drawn last, bottom row first
-    std::string m_lookKey;
     int m_ordinaryPaints = 0;
     int m_glPaints = 0;
     int m_swaps = 0;
-};
-
-// The viewer's panel: OpenGL painting while WriteME is true; DoubleBuffered is set in run mode.
-class TOGLPanel : public TOGLPanelBase {
-public:
-    TOGLPanel(Fl_Group* owner, int X, int Y, int W, int H, bool designing = false);
-
-    // Switching it changes nothing by itself: OpenGL painting starts (or stops) with the next
-    // paint the window system asks for (or after the current frame).
-    bool WriteME() const { return m_writeME; }
-    void SetWriteME(bool on) { m_writeME = on; }
-};
-
-// The generator's panel: guards against a paint that arrives inside one of its OpenGL paints.
-class TOGLPanel_safe : public TOGLPanelBase {
-public:
-    TOGLPanel_safe(Fl_Group* owner, int X, int Y, int W, int H, bool designing = false);
-
-    // True while an OpenGL paint is in progress (including while its error box is open).
-    bool Painting() const { return m_painting; }
 };

@@ -3,7 +3,7 @@
 // sliders on the right, the view turned by dragging and zoomed by the wheel, and "Zapisz" >
 // "Zapisz obraz" for the picture.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/besidework.h"
 #include "platform/filedialog.h"
 #include "platform/trackbar.h"

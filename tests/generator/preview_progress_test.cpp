@@ -4,7 +4,7 @@
 #include "generator/previewdraw.h"
 #include "generator/previewpositions.h"
 #include "generator/unit1.h"
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/application.h"
 
 #include "boxes.h"

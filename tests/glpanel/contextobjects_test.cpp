@@ -5,7 +5,7 @@
 
 #include "glpanel/contextobjects.h"
 #include "glpanel/keptpicture.h"
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/renderingcontext.h"
 
 #include "ui.h"

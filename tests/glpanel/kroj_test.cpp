@@ -8,7 +8,7 @@
 
 #include "glpanel/keptpicture.h"
 #include "glpanel/kroj.h"
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/renderingcontext.h"
 
 #include <FL/Fl_Window.H>

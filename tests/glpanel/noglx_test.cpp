@@ -2,7 +2,7 @@
 // display with GLX but no OpenGL driver for it. The test program runs its own test below there,
 // in a child process, as a visitor's program would start.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 
 #include "boxes.h"
 #include "child.h"

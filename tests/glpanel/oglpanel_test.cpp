@@ -2,10 +2,10 @@
 // continuous redraw and its rest, the ordinary panel look, design mode, errors raised by
 // handlers, a display that gives no context, and the mouse on the panel.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 #include "platform/application.h"
 #include "platform/renderingcontext.h"
-#include "platform/screeninfo.h"
+#include "platform/fltk/screeninfo.h"
 
 #include "boxes.h"
 #include "screen.h"

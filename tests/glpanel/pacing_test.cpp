@@ -2,7 +2,7 @@
 // wait for the refresh (Xvfb with Mesa's software renderer), input handled before each frame, a
 // frame that costs more than a refresh followed at once, and no time used at all at rest.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 
 #include "screen.h"
 #include "ui.h"

@@ -1,7 +1,7 @@
 // Pixel formats: the GLX attributes a descriptor asks with, and what a context made from them
 // really has.
 
-#include "platform/glxcontext.h"
+#include "platform/fltk/glxcontext.h"
 #include "platform/pixelformat.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // The counter wraps the panel's draw handler, so it must be made after the handler is assigned
 // and outlive the panel's frames.
 
-#include "glpanel/oglpanel.h"
+#include "platform/fltk/oglpanel.h"
 
 #include "ui.h"
 

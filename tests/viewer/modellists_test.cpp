@@ -5,6 +5,7 @@
 #include "glrecorder.h"
 #include "ui.h"
 
+#include "platform/fltk/oglpanel.h"
 #include "platform/offscreengl.h"
 #include "viewer/model.h"
 #include "viewer/modellists.h"

@@ -1,4 +1,4 @@
-#include "platform/screeninfo.h"
+#include "platform/fltk/screeninfo.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

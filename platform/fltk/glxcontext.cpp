@@ -1,7 +1,7 @@
 // The window's own X window is made here with the context's visual: the toolkit's window
 // internals are needed for that.
 #define FL_INTERNALS
-#include "platform/glxcontext.h"
+#include "platform/fltk/glxcontext.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
