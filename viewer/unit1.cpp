@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/fontfaces.h"
 #include "platform/formcontrols.h"
 #include "platform/renderingcontext.h"
 #include "platform/savefile.h"
@@ -12,38 +13,20 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 
 using platform::Scaled;
 using platform::TApplication;
 
-namespace {
-
-// A font of the toolkit for a family of the form ("Verdana"), registered once; the desktop's
-// font system picks the face that stands in for a family it lacks.
-Fl_Font FamilyFont(const char* family)
-{
-    static std::map<std::string, Fl_Font> fonts;
-    static std::map<std::string, std::string> names;
-    static Fl_Font next = FL_FREE_FONT;
-    if (const auto found = fonts.find(family); found != fonts.end())
-        return found->second;
-    // A leading space asks the font system for the family's plain face.
-    const std::string& name = names[family] = std::string(" ") + family;
-    Fl::set_font(next, name.c_str());
-    return fonts[family] = next++;
-}
-
-}  // namespace
-
 TForm1::TForm1()
     : Fl_Double_Window(Scaled(222), Scaled(161), Scaled(862), Scaled(MenuHeight + 594), "Lumidor")
 {
     const int top = Scaled(MenuHeight);
-    const Fl_Font formFont = FamilyFont("MS Sans Serif");
-    const Fl_Font panelFont = FamilyFont("Verdana");
+    // The form's families; the desktop's font system picks the face that stands in for one it
+    // lacks.
+    const Fl_Font formFont = platform::ToolkitFont("MS Sans Serif", false);
+    const Fl_Font panelFont = platform::ToolkitFont("Verdana", false);
 
     MainMenu1 = new Fl_Menu_Bar(0, 0, w(), top);
     MainMenu1->box(FL_FLAT_BOX);

@@ -6,6 +6,7 @@
 #define GL_GLEXT_PROTOTYPES
 
 #include "platform/application.h"
+#include "platform/fontfaces.h"
 #include "platform/renderingcontext.h"
 #include "platform/scale.h"
 #include "viewer/bitmapfile.h"
@@ -685,6 +686,21 @@ TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
 
 // The names a window made in its panel's context: the five lists, the font's 255 and the kept
 // picture's framebuffer.
+TEST_F(ViewerWindow, FacesOfTheFormKeepTheirFontsWhenOtherPartsAskForFonts)
+{
+    // Every part of the program takes its toolkit fonts from the one registry, so a face asked
+    // for later (a dialog's, a page's) gets a number of its own.
+    const Fl_Font menu = form->MainMenu1->textfont(), label = form->Label1->labelfont();
+    const Fl_Font later[] = {platform::ToolkitFont("DejaVu Serif", true), platform::ToolkitFont("DejaVu Sans Mono", false)};
+    for (Fl_Font font : later) {
+        EXPECT_NE(font, menu);
+        EXPECT_NE(font, label);
+    }
+    EXPECT_STREQ(Fl::get_font(menu), " MS Sans Serif");
+    EXPECT_STREQ(Fl::get_font(label), " Verdana");
+    EXPECT_EQ(platform::ToolkitFont("MS Sans Serif", false), menu);
+}
+
 struct ViewerNames {
     std::vector<GLuint> lists;
     GLuint framebuffer = 0;
