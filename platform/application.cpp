@@ -215,7 +215,7 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
     Fl::lock();
     Fl::scheme("gtk+");
     Fl::visible_focus(1);
-    FL_NORMAL_SIZE = Scaled(12);
+    ScaleToolkitTexts();
 }
 
 TApplication::~TApplication()

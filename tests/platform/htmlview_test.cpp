@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/htmlview.h"
+#include "platform/scale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -233,6 +234,35 @@ TEST_F(PageView, ReadsNothingFromOutsideItsHome)
         EXPECT_TRUE(View->ShowsUnreadablePage()) << outside;
         EXPECT_EQ(View->Title(), "The page cannot be read");
     }
+}
+
+// On a scaled desktop the first page is drawn at the scale, as every later one is: its text as
+// large as its layout (not the small words, wide gaps and far-apart lines of a page laid out at
+// the scale but drawn without it).
+TEST_F(PageView, OnAScaledDesktopTheFirstPageIsDrawnAsEveryLaterOne)
+{
+    const std::string page = Page("page.html", "<h1>Zasada działania</h1><p>Ramię światła i ramię czujnika.</p>");
+    platform::SetDesktopScale(2);
+    Fl_Double_Window window(440, 389, "scaled");
+    auto* view = new THtmlView(0, 0, 440, 389);
+    window.end();
+    view->SetHomeFolder((Temp / "home").string());
+    view->Navigate(page);
+    window.position(100, 100);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.shown() && window.visible(); }));
+    testsupport::RunEventsFor(100);
+    const auto grab = [&] {
+        Fl::flush();
+        testsupport::RunEventsFor(50);
+        return GrabScreen(view);
+    };
+    const testsupport::ScreenImage first = grab();
+    view->Navigate(page);
+    const testsupport::ScreenImage again = grab();
+    platform::SetDesktopScale(1);
+    EXPECT_GT(Count(again, Heading), 2 * 440) << "no heading drawn";
+    EXPECT_EQ(first.pixels, again.pixels) << "the first page is drawn unlike the same page shown again";
 }
 
 // Without a home folder, or with the home folder removed since, nothing is read: each page asked
