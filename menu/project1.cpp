@@ -3,6 +3,7 @@
 
 #include "menu/unit1.h"
 #include "platform/application.h"
+#include "platform/scale.h"
 #include "platform/startup.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     static char fallbackName[] = "cdmenu";
     char* name[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
     platform::TApplication Application(1, name);
+    // The window's size is fixed: at the desktop's scale where the screen has room for it.
+    platform::FitDesktopScale(TForm1::Width, TForm1::Height);
     TForm1 Form1;
     Form1.show();
     return Application.Run();

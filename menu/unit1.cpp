@@ -44,7 +44,7 @@ platform::TButton* MakeButton(const TPlace& place, const char* caption, int tag)
 }  // namespace
 
 TForm1::TForm1()
-    : Fl_Double_Window(Scaled(673), Scaled(439), "CD-ROM Content"), ProgramStarter(platform::StartProgram)
+    : Fl_Double_Window(Scaled(Width), Scaled(Height), "CD-ROM Content"), ProgramStarter(platform::StartProgram)
 {
     labelfont(FormFont());
     labelsize(Scaled(13));

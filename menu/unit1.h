@@ -16,6 +16,9 @@ public:
     // Creates the controls as the form places them (at the desktop's scale), then runs FormCreate.
     TForm1();
 
+    // The window's fixed size at 96 dots per inch.
+    static constexpr int Width = 673, Height = 439;
+
     Fl_Group* Panel1;
     platform::TButton* BitBtn1;
     platform::TButton* BitBtn2;

@@ -6,6 +6,7 @@
 
 #include "platform/savefile.h"
 #include "platform/startup.h"
+#include "platform/windownames.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -209,11 +210,12 @@ TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
         fl_open_display(checked);
     ReadToolkitOptionsWritingNothing();
     Fl::add_handler(WrapTabAround);
+    NameWindowsAfter(m_title);
     // Calls queued from helper threads wake the loop.
     Fl::lock();
     Fl::scheme("gtk+");
     Fl::visible_focus(1);
-    FL_NORMAL_SIZE = Scaled(12);
+    ScaleToolkitTexts();
 }
 
 TApplication::~TApplication()

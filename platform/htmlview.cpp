@@ -10,6 +10,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -110,6 +112,7 @@ THtmlView::~THtmlView()
 
 void THtmlView::SetHomeFolder(const std::string& folder)
 {
+    m_homeFolder = folder;
     m_home = TPageHome(folder);
 }
 
@@ -117,7 +120,23 @@ void THtmlView::Navigate(const std::string& path)
 {
     if (path.empty() || path.front() != '/')
         throw Exception("The page's location is not a full path: " + path);
-    Show(NormalPath(path), {});
+    const std::string file = NormalPath(path);
+    if (m_home.Admit(file)) {
+        Show(file, {});
+        return;
+    }
+    // What the view was asked to show and may not read: its plain page takes the old page's place,
+    // so that what is on the screen is never a page asked for before.
+    ShowPlainPage(file, UnreadablePage(file, UserReadsPolish()));
+    std::string folder = m_homeFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        throw Exception("There is no folder to show pages from");
+    struct stat info;
+    if (!m_home.Set() || stat(m_home.Folder().c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw Exception("The folder of the pages is gone: " + folder);
+    throw Exception("The page lies outside the folder of the pages (" + folder + "): " + file);
 }
 
 void THtmlView::Show(const std::string& file, const std::string& fragment)
@@ -126,11 +145,30 @@ void THtmlView::Show(const std::string& file, const std::string& fragment)
     if (!admitted)
         return;
     const std::optional<std::string> text = ReadLimited(*admitted, MaxPageBytes);
+    if (!text) {
+        ShowPlainPage(file, UnreadablePage(file, UserReadsPolish()));
+        return;
+    }
+    switch (KindOfFile(*text)) {
+    case TFileKind::Page: ShowDocument(file, *text, fragment); return;
+    case TFileKind::Picture: ShowDocument(file, PicturePage(*admitted), fragment); return;
+    case TFileKind::Unshown: ShowPlainPage(file, UnshownPage(file, UserReadsPolish())); return;
+    }
+}
+
+void THtmlView::ShowPlainPage(const std::string& file, const std::string& page)
+{
+    ShowDocument(file, page, {});
+    m_unreadable = true;
+}
+
+void THtmlView::ShowDocument(const std::string& file, const std::string& html, const std::string& fragment)
+{
     m_page = file;
-    m_unreadable = !text;
+    m_unreadable = false;
+    m_painter.Scale = DesktopScale();
     m_painter.NewPage(m_page);
-    m_document = litehtml::document::createFromUTF8(
-        text ? text->c_str() : UnreadablePage(m_page, UserReadsPolish()).c_str(), &m_painter, &PageContext());
+    m_document = litehtml::document::createFromUTF8(html.c_str(), &m_painter, &PageContext());
     ++m_pagesShown;
     m_top = 0;
     Layout();

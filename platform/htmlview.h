@@ -30,9 +30,11 @@ public:
     // subfolders, the view may show; resolved now. An empty or missing folder: no page at all.
     void SetHomeFolder(const std::string& folder);
 
-    // Shows the local file `path` (a full path) in place of the page shown. A path outside the
-    // home folder is not read and the page shown stays. Raises platform::Exception when the path
-    // is not a full path.
+    // Shows the local file `path` (a full path) in place of the page shown: a page, a PNG picture
+    // alone, or the view's plain page saying that the file cannot be read or shown. A file the
+    // view may not read (outside the home folder, or with the home folder gone) is not read: its
+    // plain page takes the place of the page shown, and platform::Exception says why. Raises it
+    // too, the page shown staying, when the path is not a full path.
     void Navigate(const std::string& path);
 
     // The page shown: the file as it was asked for (empty before the first), its title, whether
@@ -61,6 +63,8 @@ protected:
 
 private:
     void Show(const std::string& file, const std::string& fragment);
+    void ShowDocument(const std::string& file, const std::string& html, const std::string& fragment);
+    void ShowPlainPage(const std::string& file, const std::string& page);
     void Layout();
     void ScrollToPlace(const std::string& name);
     void FollowLink(const std::string& address);
@@ -68,6 +72,7 @@ private:
     void UpdateScrollbar();
     static void ScrollbarMoved(Fl_Widget* widget, void* view);
 
+    std::string m_homeFolder;  // as it was given
     TPageHome m_home;
     THtmlPainter m_painter;
     std::shared_ptr<litehtml::document> m_document;

@@ -264,14 +264,60 @@ bool UserReadsPolish()
     return ReadsPolish(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
-std::string UnreadablePage(const std::string& file, bool polish)
+namespace {
+
+std::string PlainPage(const char* title, const char* why, const std::string& file)
 {
-    const char* title = polish ? "Nie można wczytać strony" : "The page cannot be read";
-    const char* why = polish ? "Pliku nie ma albo nie da się go odczytać:" : "The file is missing or cannot be read:";
     return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
            "</title></head><body style=\"margin:12px;font-family:sans-serif;font-size:13px\"><h1 "
            "style=\"font-size:16px\">" +
            title + "</h1><p>" + why + "</p><p style=\"word-wrap:break-word\">" + HtmlText(file) + "</p></body></html>";
+}
+
+}  // namespace
+
+TFileKind KindOfFile(std::string_view bytes)
+{
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+        return TFileKind::Picture;
+    // JPEG and GIF pictures; any other binary file has a zero byte near its start (a text never has).
+    if (bytes.starts_with("\xff\xd8\xff") || bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a") ||
+        bytes.substr(0, 4096).find('\0') != std::string_view::npos)
+        return TFileKind::Unshown;
+    return TFileKind::Page;
+}
+
+std::string PicturePage(const std::string& file)
+{
+    // The picture's address as a "file:" URL, every byte but letters, digits and "/" escaped, so
+    // that no name can end the attribute or be read as a query or a place.
+    std::string address = "file://";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '/' ||
+            byte == '.' || byte == '-' || byte == '_') {
+            address += c;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            address += '%';
+            address += digits[byte >> 4];
+            address += digits[byte & 15];
+        }
+    }
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(file.substr(file.rfind('/') + 1)) +
+           "</title></head><body style=\"margin:0\"><img src=\"" + address + "\"></body></html>";
+}
+
+std::string UnshownPage(const std::string& file, bool polish)
+{
+    return PlainPage(polish ? "Tego pliku nie można tu pokazać" : "This file cannot be shown here",
+                     polish ? "To nie strona ani obraz PNG:" : "It is neither a page nor a PNG picture:", file);
+}
+
+std::string UnreadablePage(const std::string& file, bool polish)
+{
+    return PlainPage(polish ? "Nie można wczytać strony" : "The page cannot be read",
+                     polish ? "Pliku nie ma albo nie da się go odczytać:" : "The file is missing or cannot be read:", file);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -71,6 +72,18 @@ std::optional<std::string> ReadLimited(const std::string& file, std::size_t limi
 // a Polish locale ("pl", "pl_PL.UTF-8"...).
 bool UserReadsPolish();
 bool ReadsPolish(const char* lcAll, const char* lcMessages, const char* lang);
+
+// What a file's bytes are to the view: a page (HTML, or any text), a PNG picture, which it
+// shows alone, or something it cannot show (another kind of picture, a binary file).
+enum class TFileKind { Page, Picture, Unshown };
+TFileKind KindOfFile(std::string_view bytes);
+
+// The page that shows the PNG picture `file` (a full path) alone, at its own size.
+std::string PicturePage(const std::string& file);
+
+// The plain page the view shows in place of `file` when that is not a page it can show: a
+// heading and the file's path, in Polish or in English.
+std::string UnshownPage(const std::string& file, bool polish);
 
 // The plain page the view shows in place of `file` when that cannot be read: a heading and the
 // file's path, in Polish or in English. The path is shown as text, whatever bytes it holds.

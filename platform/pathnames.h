@@ -22,8 +22,8 @@ std::optional<std::string> PercentDecoded(std::string_view text, bool strict = f
 // "/" stays as it is). An empty text stays empty.
 std::string IncludeTrailingPathDelimiter(std::string folder);
 
-// The process's current directory, absolute, as the system reports it; empty when it cannot be
-// read (the folder has been removed).
+// The process's current directory, absolute, as the system reports it. For a folder removed
+// since, the path it had; empty when even that cannot be read.
 std::string CurrentDirectory();
 
 }  // namespace platform

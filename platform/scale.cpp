@@ -69,6 +69,33 @@ void SetDesktopScale(double scale)
     g_scale = scale;
 }
 
+double FittingScale(double scale, int width, int height, int areaWidth, int areaHeight)
+{
+    const auto fits = [&](double s) {
+        return std::lround(width * s) <= areaWidth && std::lround(height * s) <= areaHeight;
+    };
+    if (fits(scale))
+        return scale;
+    double step = std::floor(scale * 4) / 4;
+    while (step > 1 && !fits(step))
+        step -= 0.25;
+    return std::fmax(step, 1);
+}
+
+void FitDesktopScale(int width, int height)
+{
+    fl_open_display();
+    int x = 0, y = 0, w = 0, h = 0;
+    Fl::screen_work_area(x, y, w, h);
+    SetDesktopScale(FittingScale(DesktopScale(), width, height, w, h));
+    ScaleToolkitTexts();
+}
+
+void ScaleToolkitTexts()
+{
+    FL_NORMAL_SIZE = Scaled(12);
+}
+
 int Scaled(int length)
 {
     return int(std::lround(length * DesktopScale()));

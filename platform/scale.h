@@ -11,6 +11,18 @@ double DesktopScale();
 // Sets the scale (tests, and a later read of the display's resources).
 void SetDesktopScale(double scale);
 
+// The scale for a window of a fixed size (`width` x `height` at 96 dots per inch) on a screen area
+// of `areaWidth` x `areaHeight`: `scale` where the window fits there at it, else the largest
+// quarter step below it that fits, 1 at least.
+double FittingScale(double scale, int width, int height, int areaWidth, int areaHeight);
+
+// Lowers the desktop's scale, for a program whose one window has a fixed size, to one at which
+// that window fits the screen's work area.
+void FitDesktopScale(int width, int height);
+
+// The toolkit's own texts (boxes, dialogs, menus) at the desktop's scale.
+void ScaleToolkitTexts();
+
 // A length of the form, in the desktop's pixels.
 int Scaled(int length);
 

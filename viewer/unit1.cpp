@@ -11,6 +11,7 @@
 #include "viewer/picture.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <memory>
@@ -75,8 +76,11 @@ TForm1::TForm1()
 
     end();
     resizable(OGLPanel1);
-    // The picture area may shrink to nothing; the window grows no larger than the screen.
-    size_range(Panel1->w(), top);
+    // The picture area may shrink to nothing; the window grows no larger than the screen, and
+    // asks the window manager to let it grow no larger.
+    int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+    Fl::screen_xywh(screenX, screenY, screenW, screenH, x(), y(), w(), h());
+    size_range(Panel1->w(), top, std::max(screenW, Panel1->w()), std::max(screenH, top));
     resize(x(), y(), w(), h());
     platform::KeepOpenOnEscape(this);
 
@@ -208,7 +212,12 @@ void TForm1::resize(int X, int Y, int W, int H)
 {
     int sx = 0, sy = 0, sw = 0, sh = 0;
     Fl::screen_xywh(sx, sy, sw, sh, X, Y, W, H);
-    Fl_Double_Window::resize(X, Y, std::min(W, sw), std::min(H, sh));
+    const int width = std::min(W, sw), height = std::min(H, sh);
+    Fl_Double_Window::resize(X, Y, width, height);
+    // Made larger from outside (a tool, a window manager that ignores the maximum): the window
+    // itself goes back to the size it draws, so that all of its picture is on the screen.
+    if (shown() && (width < W || height < H))
+        XResizeWindow(fl_display, fl_xid(this), unsigned(width), unsigned(height));
 }
 
 int TForm1::handle(int event)

@@ -88,7 +88,12 @@ std::unique_ptr<TGLXContext> TGLXContext::Create(const std::vector<int>& attribu
     auto impl = std::make_unique<TImpl>();
     impl->visual = glXChooseVisual(fl_display, fl_screen, const_cast<int*>(attributes.data()));
     if (!impl->visual) {
-        why = "ekran nie ma trybu obrazu, jakiego potrzebuje OpenGL";
+        // The GLX library answers for the display only through a driver for it (Mesa's
+        // libGLX_mesa); without one it finds no visual at all and names no server vendor.
+        if (!glXQueryServerString(fl_display, fl_screen, GLX_VENDOR))
+            why = "w systemie brak sterownika OpenGL dla tego ekranu, biblioteki libGLX_mesa.so.0 z pakietu libglx-mesa0";
+        else
+            why = "ekran nie ma trybu obrazu, jakiego potrzebuje OpenGL";
         return nullptr;
     }
     const Window root = RootWindow(fl_display, fl_screen);

@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
 using testsupport::WaitUntil;
 
 namespace {
@@ -62,8 +66,10 @@ TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
     EXPECT_EQ(handlerCalls, 0);
 }
 
-// Runs the test above in a child on `display`, with `extra` in its environment.
-testsupport::ChildResult RunOn(const std::string& display, const std::vector<std::string>& extra)
+// Runs the test above in a child on `display`, with `extra` in its environment; `wrapper` (a
+// program and its arguments) runs it when given.
+testsupport::ChildResult RunOn(const std::string& display, const std::vector<std::string>& extra,
+                               std::vector<std::string> wrapper = {})
 {
     testsupport::ChildOptions options;
     for (char** e = environ; *e; ++e)
@@ -71,10 +77,15 @@ testsupport::ChildResult RunOn(const std::string& display, const std::vector<std
             options.environment.push_back(*e);
     options.environment.push_back("DISPLAY=" + display);
     options.environment.insert(options.environment.end(), extra.begin(), extra.end());
-    return testsupport::RunProgram("/proc/self/exe",
-                                   {"--gtest_filter=DisplayWithoutOpenGL.DISABLED_ThePanelSaysSoInPlainWords",
-                                    "--gtest_also_run_disabled_tests"},
-                                   options);
+    std::vector<std::string> arguments = {"--gtest_filter=DisplayWithoutOpenGL.DISABLED_ThePanelSaysSoInPlainWords",
+                                          "--gtest_also_run_disabled_tests"};
+    if (wrapper.empty())
+        return testsupport::RunProgram("/proc/self/exe", arguments, options);
+    const std::string program = wrapper.front();
+    wrapper.erase(wrapper.begin());
+    wrapper.push_back(fs::read_symlink("/proc/self/exe").string());
+    wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+    return testsupport::RunProgram(program, wrapper, options);
 }
 
 void ExpectPassed(const testsupport::ChildResult& result)
@@ -101,6 +112,27 @@ TEST(DisplayWithoutOpenGL, AProgramWithoutAnOpenGLDriverSaysItCannotDraw)
     ASSERT_NE(display, nullptr);
     ExpectPassed(RunOn(display, {"LIBGL_DRIVERS_PATH=/nonexistent",
                                  "PANEL_FAILURE=sterownik OpenGL nie utworzył kontekstu rysowania"}));
+}
+
+// The system without Mesa's GLX library (a desktop where its package is not installed): the
+// display has GLX, but nothing on this side can speak it.
+TEST(DisplayWithoutOpenGL, AProgramWithoutMesasGlxLibrarySaysTheSystemLacksTheDriver)
+{
+    void* mesa = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!mesa)
+        GTEST_SKIP() << "this system has no libGLX_mesa.so.0 to hide";
+    char library[PATH_MAX] = {};
+    ASSERT_EQ(dlinfo(mesa, RTLD_DI_ORIGIN, library), 0);
+    const std::string path = std::string(library) + "/libGLX_mesa.so.0";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding a system library needs root, for a private mount";
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr);
+    ExpectPassed(RunOn(display,
+                       {"PANEL_FAILURE=w systemie brak sterownika OpenGL dla tego ekranu, biblioteki "
+                        "libGLX_mesa.so.0 z pakietu libglx-mesa0"},
+                       {"/usr/bin/unshare", "-m", "--propagation", "private", "sh", "-c",
+                        "mount --bind /dev/null \"$0\" && exec \"$@\"", path}));
 }
 
 }  // namespace

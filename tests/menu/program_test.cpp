@@ -85,6 +85,7 @@ TEST(MenuProgram, WithoutADisplayIsAPlainError)
 }
 
 // The X client library comes after the test framework, whose names its macros would clash with.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -196,3 +197,52 @@ TEST(MenuProgram, HasNoNetworkCode)
             EXPECT_NE(bare, network) << line;
     }
 }
+
+// On a scaled desktop (GDK_SCALE, or Xft.dpi in the display's resources, as xrdb puts it there)
+// the menu's fixed-size window grows with the scale, but never past the screen: where the
+// desktop's scale does not fit, the largest quarter step that does.
+TEST(MenuProgram, OnAScaledDesktopGrowsWithTheScaleButNeverPastTheScreen)
+{
+    const struct {
+        const char* screen;
+        const char* gdkScale;  // nullptr: not set
+        const char* xftDpi;    // nullptr: no resource
+        int width, height;
+    } cases[] = {
+        {"1920x1200x24", "2", nullptr, 1346, 878},
+        {"1024x768x24", "2", nullptr, 1010, 659},  // 2 and 1.75 would not fit: 1.5
+        {"1024x768x24", nullptr, "192", 1010, 659},
+        {"1920x1200x24", nullptr, "120", 841, 549},  // 1.25, which fits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << ", GDK_SCALE " << (c.gdkScale ? c.gdkScale : "-")
+                                        << ", Xft.dpi " << (c.xftDpi ? c.xftDpi : "-"));
+        testsupport::PrivateXServer server({"-screen", "0", c.screen});
+        ASSERT_FALSE(server.Display().empty());
+        Display* display = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        if (c.xftDpi) {
+            const std::string resources = std::string("Xft.dpi:\t") + c.xftDpi + "\n";
+            XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+            XSync(display, False);
+        }
+        testsupport::ChildOptions options = server.Options();
+        options.workingFolder = STAGED_CD;
+        if (c.gdkScale)
+            options.environment.push_back(std::string("GDK_SCALE=") + c.gdkScale);
+        testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
+        XWindowAttributes attributes{};
+        for (int i = 0; i < 400 && attributes.map_state != IsViewable; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            if (const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content"))
+                XGetWindowAttributes(display, form, &attributes);
+        }
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        EXPECT_EQ(std::make_pair(attributes.width, attributes.height), std::make_pair(c.width, c.height));
+        XCloseDisplay(display);
+        kill(menu.Pid(), SIGTERM);
+        menu.Wait();
+    }
+}
+

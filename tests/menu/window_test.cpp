@@ -357,15 +357,40 @@ TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
     BoxWatcher boxes;
     TForm1& form = Show();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text, "The page's location is not a full path: Software/main.html.");
+    EXPECT_EQ(boxes.seen[0].text, "The folder of the pages is gone: " + gone.string() + ".");
     EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Error);
-    EXPECT_EQ(form.WebBrowser1->PagesShown(), 0);
+    EXPECT_EQ(form.BaseFolder, gone.string() + "/");
+    EXPECT_TRUE(form.WebBrowser1->ShowsUnreadablePage());
 
     Click(form.BitBtn2);
     ASSERT_TRUE(boxes.WaitForBoxes(2));
+    EXPECT_EQ(boxes.seen[1].text, boxes.seen[0].text);
     EXPECT_EQ(form.CurrentTopic, 2);
+    EXPECT_EQ(form.WebBrowser1->PageFile(), gone.string() + "/Software/Trasownik/main.html");
     EXPECT_FALSE(form.Button1->active());  // the handler ended at the failing navigate call
     EXPECT_TRUE(form.visible());
+}
+
+// The start folder removed while the menu runs (the disc taken out, the folder deleted): a topic
+// click says so, and the page on the screen is the plain page of the topic that "URUCHOM >>" now
+// stands for, never the page of the topic before.
+TEST_F(StagedCd, StartFolderRemovedWhileRunningIsReportedAndThePageShownIsTheTopicsOwn)
+{
+    Stage();
+    TForm1& form = Show();
+    Click(form.BitBtn1);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsCdPage(form.WebBrowser1); }));
+    ASSERT_TRUE(form.Button1->active());
+
+    fs::remove_all(Root);
+    BoxWatcher boxes;
+    Click(form.BitBtn2);
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    EXPECT_EQ(boxes.seen[0].text, "The folder of the pages is gone: " + Root.string() + ".");
+    EXPECT_EQ(form.CurrentTopic, 2);
+    EXPECT_EQ(form.WebBrowser1->PageFile(), (Root / "Software/Trasownik/main.html").string());
+    EXPECT_TRUE(form.WebBrowser1->ShowsUnreadablePage());
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsCdPage(form.WebBrowser1); })) << "the page before is still shown";
 }
 
 // Folder names that a shell would read as commands, patterns or several words.

@@ -164,6 +164,22 @@ TEST(DesktopScale, FollowsGdkScaleThenXftDpi)
             << (c.gdk ? c.gdk : "-") << " / " << (c.dpi ? c.dpi : "-");
 }
 
+TEST(DesktopScale, AFixedSizeWindowTakesTheLargestQuarterStepThatFitsItsArea)
+{
+    struct Case {
+        double scale;
+        int areaWidth, areaHeight;
+        double fitting;
+    } cases[] = {
+        {2, 1920, 1200, 2},  {2, 1280, 1024, 1.75}, {2, 1280, 800, 1.75}, {2, 1024, 768, 1.5},
+        {1.5, 1346, 878, 1.5}, {3, 1920, 1080, 2.25}, {1.3, 800, 600, 1}, {2, 640, 480, 1},
+        {1, 640, 480, 1},    {1.3, 1280, 1024, 1.3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::FittingScale(c.scale, 673, 439, c.areaWidth, c.areaHeight), c.fitting)
+            << c.scale << " on " << c.areaWidth << " x " << c.areaHeight;
+}
+
 TEST(FileDialog, FiltersInTheChoosersForm)
 {
     EXPECT_EQ(platform::TFileDialog::ChooserFilter("Win32 Bitmap|*.bmp"), "Win32 Bitmap (*.bmp)");

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/htmlview.h"
+#include "platform/scale.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -219,21 +220,127 @@ TEST_F(PageView, ReadsNothingFromOutsideItsHome)
     }
     EXPECT_EQ(View->PagesShown(), shown);
 
+    // Asked for by its path, a file outside is not read either: the view's plain page takes the
+    // place of the page shown, and the error says why.
     for (const fs::path& outside : {Temp / "outside/page.html", Temp / "home/out/page.html"}) {
-        View->Navigate(outside.string());
-        EXPECT_EQ(View->PageFile(), page) << outside;
+        View->Navigate(page);
+        try {
+            View->Navigate(outside.string());
+            ADD_FAILURE() << outside << " was shown";
+        } catch (const platform::Exception& error) {
+            EXPECT_EQ(std::string(error.what()), "The page lies outside the folder of the pages (" +
+                                                     (Temp / "home").string() + "): " + outside.string());
+        }
+        EXPECT_TRUE(View->ShowsUnreadablePage()) << outside;
+        EXPECT_EQ(View->Title(), "The page cannot be read");
     }
-    EXPECT_EQ(View->PagesShown(), shown);
 }
 
-TEST_F(PageView, WithoutAHomeFolderShowsNothing)
+// On a scaled desktop the first page is drawn at the scale, as every later one is: its text as
+// large as its layout (not the small words, wide gaps and far-apart lines of a page laid out at
+// the scale but drawn without it).
+TEST_F(PageView, OnAScaledDesktopTheFirstPageIsDrawnAsEveryLaterOne)
 {
+    const std::string page = Page("page.html", "<h1>Zasada działania</h1><p>Ramię światła i ramię czujnika.</p>");
+    platform::SetDesktopScale(2);
+    Fl_Double_Window window(440, 389, "scaled");
+    auto* view = new THtmlView(0, 0, 440, 389);
+    window.end();
+    view->SetHomeFolder((Temp / "home").string());
+    view->Navigate(page);
+    window.position(100, 100);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return window.shown() && window.visible(); }));
+    testsupport::RunEventsFor(100);
+    const auto grab = [&] {
+        Fl::flush();
+        testsupport::RunEventsFor(50);
+        return GrabScreen(view);
+    };
+    const testsupport::ScreenImage first = grab();
+    view->Navigate(page);
+    const testsupport::ScreenImage again = grab();
+    platform::SetDesktopScale(1);
+    EXPECT_GT(Count(again, Heading), 2 * 440) << "no heading drawn";
+    EXPECT_EQ(first.pixels, again.pixels) << "the first page is drawn unlike the same page shown again";
+}
+
+// Without a home folder, or with the home folder removed since, nothing is read: each page asked
+// for is replaced by the plain page, and the error names the folder that is gone.
+TEST_F(PageView, WithoutItsHomeFolderShowsThePlainPageAndSaysTheFolderIsGone)
+{
+    setenv("LC_ALL", "C.UTF-8", 1);
     const std::string page = Page("page.html", "<h1>Strona</h1>");
-    View->SetHomeFolder("");
     View->Navigate(page);
-    EXPECT_EQ(View->PagesShown(), 0);
-    EXPECT_EQ(View->PageFile(), "");
+    EXPECT_FALSE(View->ShowsUnreadablePage());
+
+    const std::string moved = (Temp / "moved").string();
+    fs::rename(Temp / "home", moved);
+    const std::string other = (Temp / "home/other.html").string();
+    const struct {
+        std::string home;
+        std::string says;
+    } cases[] = {
+        {(Temp / "home").string(), "The folder of the pages is gone: " + (Temp / "home").string()},  // removed since
+        {(Temp / "home/").string(), "The folder of the pages is gone: " + (Temp / "home").string()},  // missing at the start
+        {"", "There is no folder to show pages from"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first)
+            View->SetHomeFolder(c.home);
+        first = false;
+        try {
+            View->Navigate(other);
+            ADD_FAILURE() << c.home << ": no error";
+        } catch (const platform::Exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.says);
+        }
+        EXPECT_EQ(View->PageFile(), other) << c.home;
+        EXPECT_TRUE(View->ShowsUnreadablePage()) << c.home;
+    }
     EXPECT_THROW(View->Navigate("home/page.html"), platform::Exception);
+    EXPECT_EQ(View->PageFile(), other);
+    unsetenv("LC_ALL");
+}
+
+// A link straight to a file that is not a page: a PNG picture is shown alone, at its size; any
+// other picture or binary file gets the plain page saying it cannot be shown, never its bytes.
+TEST_F(PageView, ALinkToAPictureShowsThePictureOrSaysItCannotBeShown)
+{
+    setenv("LC_ALL", "C.UTF-8", 1);
+    WriteSolidPng(Temp / "home/sub/red #1.png", 40, 20, Red);
+    WriteFile(Temp / "home/photo.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10) + std::string(200, 'x'));
+    WriteFile(Temp / "home/data.bin", std::string("BM\x36\x00\x00\x00\x00\x00", 8) + std::string(200, 'y'));
+    const std::string page = Page("page.html", "<a class=\"block\" href=\"sub/red%20%231.png\">png</a>"
+                                               "<a class=\"block\" href=\"photo.jpg\">jpeg</a>"
+                                               "<a class=\"block\" href=\"data.bin\">bitmap</a>");
+    ShowWindow();
+    const struct {
+        int link;
+        std::string file;
+        bool picture;
+    } cases[] = {
+        {0, (Temp / "home/sub/red #1.png").string(), true},
+        {1, (Temp / "home/photo.jpg").string(), false},
+        {2, (Temp / "home/data.bin").string(), false},
+    };
+    for (const auto& c : cases) {
+        View->Navigate(page);
+        Shown();
+        ClickAt(View, 100, 10 + 40 * c.link + 20);
+        ASSERT_TRUE(WaitUntil([&] { return View->PageFile() == c.file; })) << c.file;
+        EXPECT_EQ(View->ShowsUnreadablePage(), !c.picture) << c.file;
+        if (c.picture) {
+            EXPECT_EQ(Count(Shown(), Red), 40 * 20);
+            EXPECT_EQ(View->Title(), "red #1.png");
+        } else {
+            EXPECT_EQ(View->Title(), "This file cannot be shown here");
+            EXPECT_NE(View->Text().find(c.file), std::string::npos) << View->Text();
+            EXPECT_EQ(View->Text().find("JFIF"), std::string::npos) << View->Text();
+        }
+    }
+    unsetenv("LC_ALL");
 }
 
 TEST_F(PageView, APageThatCannotBeReadShowsAPlainPageInTheUsersLanguage)

@@ -41,11 +41,11 @@ TEST(PathNames, CurrentDirectoryIsTheProcessFolder)
     ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
     EXPECT_EQ(platform::CurrentDirectory(), expected);
 
-    // A folder removed while we stand in it can no longer be read.
+    // A folder removed while we stand in it keeps the name it had, so a message can give it.
     testsupport::TempFolder gone;
     ASSERT_EQ(chdir(gone.Path().c_str()), 0);
     ASSERT_EQ(rmdir(gone.Path().c_str()), 0);
-    EXPECT_EQ(platform::CurrentDirectory(), "");
+    EXPECT_EQ(platform::CurrentDirectory(), gone.Path().string());
     ASSERT_EQ(chdir(expected), 0);
 }
 

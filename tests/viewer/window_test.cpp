@@ -26,6 +26,9 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include <FL/x.H>
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +342,38 @@ TEST(ViewerWindowScaled, TwiceTheDesktopsScaleDoublesEveryPlaceSizeAndFont)
     EXPECT_EQ(form->TrackBar4->y(), menu + 64);
     EXPECT_EQ(form->TrackBar4->w(), 50);
     EXPECT_EQ(form->TrackBar4->y() + form->TrackBar4->h(), form->h() - 8);
+}
+
+// Made larger than the screen from outside (a tool resizing it, as `xdotool windowsize` does, on a
+// desktop whose window manager ignores the hint): the window asks for the screen at most, and
+// goes back to it, so that the picture it saves is the one on the screen.
+TEST_F(ViewerWindow, CannotBeMadeLargerThanTheScreenFromOutside)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window xid = fl_xid(form.get());
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(other, xid, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(std::make_pair(hints.max_width, hints.max_height), std::make_pair(sw, sh));
+
+    XResizeWindow(other, xid, unsigned(sw + 300), unsigned(sh + 200));
+    XSync(other, False);
+    const auto geometry = [&] {
+        XSync(other, False);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(other, xid, &attributes);
+        return std::make_pair(attributes.width, attributes.height);
+    };
+    EXPECT_TRUE(WaitUntil([&] { return geometry() == std::make_pair(sw, sh) && form->w() == sw && form->h() == sh; }))
+        << geometry().first << " x " << geometry().second << " on the screen, " << form->w() << " x " << form->h()
+        << " drawn";
+    // The picture area is all on the screen, as "Zapisz obraz" takes it.
+    EXPECT_EQ(Panel()->ClientPixels(), Panel()->DrawablePixels());
+    XCloseDisplay(other);
 }
 
 TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
