@@ -20,12 +20,14 @@ status=0
 on_display ctest --test-dir build --output-on-failure "$@" || status=1
 
 # Wine's prefix lives in the build folder (the tests' emulator names the same one), made once.
-# Its server is started first and kept for the whole run: started by the first test instead,
-# Wine's background services would hold that test's output open and ctest would wait forever.
+# Its server is started first and kept for the whole run (one already running for this prefix
+# serves as well), and warmed up: started by the first test instead, Wine's background services
+# would hold that test's output open and ctest would wait forever.
 export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-wineserver -p
-trap 'wineserver -k || true' EXIT
+mkdir -p "$WINEPREFIX"
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+[ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1
 wine cmd /c exit
 on_display ctest --test-dir build/windows --output-on-failure "$@" || status=1
 exit $status
