@@ -1,7 +1,6 @@
 #include "platform/errors.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 namespace platform {
@@ -36,7 +35,7 @@ std::string FileErrorReason(int error)
         return "input/output error";
     }
     // The system's own words (never translated), beginning in lower case as the rest of a message.
-    const char* const words = strerrordesc_np(error);
+    const char* const words = SystemErrorWords(error);
     if (!words)
         return "system error " + std::to_string(error);
     std::string reason = words;

@@ -43,6 +43,10 @@ public:
 // ("Cannot open file a.dyr: no such file").
 std::string FileErrorReason(int error);
 
+// The system's own words for an error number, in English whatever the user's language ("Bad
+// address"); null for a number the system does not know.
+const char* SystemErrorWords(int error);
+
 // The message of any error a handler may raise; the run-time's own failure to allocate reads
 // "Out of memory", like the program's.
 std::string ErrorMessage(const std::exception& error);

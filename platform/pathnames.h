@@ -9,7 +9,11 @@
 namespace platform {
 
 // The system's folder separator.
+#ifdef _WIN32
+inline constexpr char PathDelimiter = '\\';
+#else
 inline constexpr char PathDelimiter = '/';
+#endif
 
 // The path with every backslash turned into the system's separator.
 std::string SystemPath(std::string_view path);

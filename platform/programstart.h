@@ -20,8 +20,11 @@ namespace platform {
 // Callers that start programs the way the menu does ignore it.
 int StartProgram(const std::string& path);
 
+// On Windows the program file is `path` alone, given to the system as the program's name and,
+// quoted, as its whole command line; the error numbers are the same.
+
 // The files StartProgram tries for `path`, in order: `path` itself, then, for a path ending in
-// ".exe", the same path without it.
+// ".exe", the same path without it (on Windows `path` alone).
 std::vector<std::string> ProgramFiles(const std::string& path);
 
 }  // namespace platform

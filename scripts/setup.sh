@@ -4,7 +4,8 @@
 # OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and ImageMagick for
 # the CD image, its run paths and its pictures, the XTEST library and xdotool with which the
 # window tests give real input, FUSE for the simulated CD drive of the disc's start
-# benchmark, and the Polish locale used by the tests.
+# benchmark, the Polish locale used by the tests, and for the Windows half the MinGW-w64 cross
+# compiler (POSIX threads) with zlib, and Wine, which runs its tests.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xorriso imagemagick patchelf libxtst-dev xdotool
   libfuse3-dev fuse3
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
 )
 
 missing=()

@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test. Window tests need a display: without one,
-# the tests run inside a private Xvfb server.
+# Sets everything up, builds, and runs every test: the Linux suite, then the Windows one under
+# Wine; fails when either fails. Window tests need a display: without one, the tests run inside a
+# private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # A warning fails the build here (and in CI, which runs this script).
 bash scripts/build.sh -DLUMIDOR_WERROR=ON
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' ctest --test-dir build --output-on-failure "$@"
-fi
-exec ctest --test-dir build --output-on-failure "$@"
+
+on_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$@"
+  else
+    "$@"
+  fi
+}
+
+status=0
+on_display ctest --test-dir build --output-on-failure "$@" || status=1
+
+# Wine's prefix lives in the build folder (the tests' emulator names the same one), made once.
+# Its server is started first and kept for the whole run (one already running for this prefix
+# serves as well), and warmed up: started by the first test instead, Wine's background services
+# would hold that test's output open and ctest would wait forever.
+export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+mkdir -p "$WINEPREFIX"
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+[ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1
+wine cmd /c exit
+on_display ctest --test-dir build/windows --output-on-failure "$@" || status=1
+exit $status

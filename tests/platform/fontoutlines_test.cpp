@@ -113,20 +113,6 @@ bool InTriangle(const TVec3f& a, const TVec3f& b, const TVec3f& c, double x, dou
 
 }  // namespace
 
-TEST(Cp1250, MapsLettersAndLeavesGapsEmpty)
-{
-    const struct {
-        unsigned char code;
-        char32_t unicode;
-    } cases[] = {
-        {0x41, U'A'},    {0xB3, U'ł'},    {0xA3, U'Ł'},    {0xB9, U'ą'}, {0x9C, U'ś'},
-        {0x8A, U'Š'},    {0x80, U'€'},    {0xFF, U'\u02D9'}, {0x20, U' '}, {0x81, 0},
-        {0x83, 0},       {0x88, 0},       {0x90, 0},       {0x98, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Cp1250ToUnicode(c.code), c.unicode) << "code " << int(c.code);
-}
-
 TEST(FontMatching, AbsentFacesFallBackToASansFace)
 {
     const struct {

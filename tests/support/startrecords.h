@@ -28,7 +28,7 @@ struct StartRecord {
 inline std::vector<StartRecord> ReadStarts(const std::filesystem::path& program)
 {
     std::vector<StartRecord> records;
-    std::ifstream in(program.string() + ".starts");
+    std::ifstream in(std::filesystem::path(program) += ".starts");
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;

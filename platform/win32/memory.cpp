@@ -1,0 +1,22 @@
+#include "platform/memory.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+std::uint64_t AvailableMemory()
+{
+    std::uint64_t room = std::numeric_limits<std::uint64_t>::max();
+    // The least of the free physical memory, the room left under the system's commit limit and
+    // the free address space of the process.
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (GlobalMemoryStatusEx(&status))
+        room = std::min({status.ullAvailPhys, status.ullAvailPageFile, status.ullAvailVirtual});
+    return room;
+}
+
+}  // namespace platform
