@@ -230,6 +230,15 @@ void TForm1::resize(int x, int y, int w, int h)
     Layout();
 }
 
+void TForm1::hide()
+{
+    // The program ends once the save has given up and its box is gone with it.
+    Waiting.clear();
+    Saving.Cancel();
+    Work.Cancel();
+    Fl_Double_Window::hide();
+}
+
 void TForm1::Layout()
 {
     const int menu = Scaled(MenuHeight), panel = Scaled(Panel1Height);

@@ -12,6 +12,7 @@
 #include "child.h"
 #include "drop.h"
 #include "files.h"
+#include "outside.h"
 #include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
@@ -770,6 +771,33 @@ TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
     EXPECT_EQ(boxes.seen[0].text, "Za późno na anulowanie: plik " + pipe.string() + " został już zapisany.");
     EXPECT_EQ(boxes.seen[0].icon, platform::TBoxIcon::Information);
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
+}
+
+TEST_F(SavingWindow, ClosingTheWindowStopsTheSaveAsAnulujDoes)
+{
+    // Two scans of 6,000,000 steps: some 300 MB of text, long enough to write for the box to show.
+    Type(form->Edit9, "3000");
+    Type(form->Edit12, "2000");
+    Click(form->Button2);
+    ChooseTab(1);
+    Type(form->Edit2, "3000");
+    Type(form->Edit5, "2000");
+    Click(form->Button1);
+    ASSERT_TRUE(WaitIdle(60000));
+    const fs::path path = folder / "schemat.dyr";
+    WriteFile(path, "the old scheme");
+    AnswerFileDialog(path);
+    ChooseSave();
+    // The window manager's close, from outside, while the box says the file is being saved.
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    CloseFromOutside(form.get());
+    // The program ends once its last window is gone: the window at once, the box with the save.
+    EXPECT_FALSE(form->shown());
+    ASSERT_TRUE(WaitUntil([&] { return Fl::first_window() == nullptr; }, 30000));
+    EXPECT_FALSE(form->Saving.Running());
+    EXPECT_TRUE(ReadFile(path) == "the old scheme");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"schemat.dyr"});
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
 }
 
 TEST_F(SavingWindow, ErrorsOfTheSaveAreShownOnceItHasEnded)
