@@ -903,6 +903,30 @@ TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+TEST_F(OpeningWindow, ANarrowFieldShowsTheStartOfItsText)
+{
+    TLicz sun, sensor;
+    GenerateScan(sun, {"7", "-12", Local("73,04348"), "4", "10", "-20"}, form->DecimalSeparator);
+    GenerateScan(sensor, {"3", "0", "45", "2", "0", "90"}, form->DecimalSeparator);
+    const fs::path path = folder / "schemat.dyr";
+    WriteFile(path, DirectiveText(sun, sensor, form->DecimalSeparator));
+    AnswerFileDialog(path);
+    ChooseOpen();
+    ASSERT_TRUE(WaitIdle());
+    // The text is wider than the 57-pixel "do" field: it reads from its start, as Home shows it.
+    ASSERT_EQ(std::string(form->Edit11->value()), Local("73,04348"));
+    const ScreenImage opened = GrabScreen(form->Edit11);
+    Click(form->Edit11);
+    PressKey(FL_Home);
+    Click(form->Edit9);
+    const ScreenImage start = GrabScreen(form->Edit11);
+    EXPECT_TRUE(opened.pixels == start.pixels) << "the field shows the end of its text";
+    Click(form->Edit11);
+    PressKey(FL_End);
+    Click(form->Edit9);
+    EXPECT_FALSE(GrabScreen(form->Edit11).pixels == start.pixels) << "the whole text fits the field";
+}
+
 TEST_F(OpeningWindow, MalformedFileChangesNothing)
 {
     Type(form->Edit9, "3");
