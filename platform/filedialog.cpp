@@ -1,5 +1,7 @@
 #include "platform/filedialog.h"
 
+#include "platform/pathnames.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
@@ -199,13 +201,7 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
         Fl::wait(0.25);
     if (!chooser.value() || !*chooser.value())
         return false;
-    std::string chosen = chooser.value();
-    if (save && !defaultExt.empty()) {
-        const size_t base = chosen.rfind('/') + 1;
-        if (chosen.find('.', base) == std::string::npos)
-            chosen += "." + defaultExt;
-    }
-    FileName = chosen;
+    FileName = save ? WithDefaultExtension(chooser.value(), defaultExt) : chooser.value();
     return true;
 }
 

@@ -25,6 +25,14 @@ std::string IncludeTrailingPathDelimiter(std::string folder)
     return folder;
 }
 
+std::string WithDefaultExtension(std::string name, std::string_view extension)
+{
+    const size_t base = name.rfind(PathDelimiter) + 1;
+    if (!extension.empty() && name.find('.', base) == std::string::npos)
+        name.append(".").append(extension);
+    return name;
+}
+
 std::string CurrentDirectory()
 {
     // getcwd with no buffer allocates one as long as the path needs.
