@@ -927,6 +927,36 @@ TEST_F(OpeningWindow, ANarrowFieldShowsTheStartOfItsText)
     EXPECT_FALSE(GrabScreen(form->Edit11).pixels == start.pixels) << "the whole text fits the field";
 }
 
+TEST_F(OpeningWindow, ANameThatCannotBeFollowedIsRefusedWithTheReasonInTheProgramsBox)
+{
+    fs::create_symlink("loop.dyr", folder / "loop.dyr");
+    fs::create_symlink("gone.dyr", folder / "dangling.dyr");
+    const std::pair<std::string, std::string> cases[] = {
+        {"loop.dyr", "too many symbolic links"},
+        {"dangling.dyr", "no such file"},
+    };
+    size_t count = 0;
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        // The name typed over the one offered, and Enter.
+        form->SaveDialog1.FileName = folder / "schemat.dyr";
+        const std::string& typed = name;
+        platform::TFileDialog::AnswerForTests = [&typed](Fl_File_Chooser& chooser) {
+            platform::TFileDialog::AnswerForTests = nullptr;
+            RunEventsFor(100);
+            MoveMouseTo(chooser.newButton->window(), 5, 5);
+            PressKey('a', /*ctrl=*/true);
+            TypeText(typed);
+            PressKey(FL_Enter);
+        };
+        ChooseOpen();
+        ASSERT_TRUE(boxes.WaitForBoxes(++count));
+        EXPECT_EQ(boxes.seen.back().text, "Cannot open file " + (folder / name).string() + ": " + reason + ".");
+        EXPECT_EQ(boxes.seen.back().caption, "Trasownik");
+        EXPECT_TRUE(form->SunScan->empty());
+    }
+}
+
 TEST_F(OpeningWindow, MalformedFileChangesNothing)
 {
     Type(form->Edit9, "3");
