@@ -775,13 +775,14 @@ TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
 
 TEST_F(SavingWindow, ClosingTheWindowStopsTheSaveAsAnulujDoes)
 {
-    // Two scans of 6,000,000 steps: some 300 MB of text, long enough to write for the box to show.
-    Type(form->Edit9, "3000");
-    Type(form->Edit12, "2000");
+    // Two scans of 12,000,000 steps: some 600 MB of text, written for about a second, the box
+    // showing after a third of it.
+    Type(form->Edit9, "4000");
+    Type(form->Edit12, "3000");
     Click(form->Button2);
     ChooseTab(1);
-    Type(form->Edit2, "3000");
-    Type(form->Edit5, "2000");
+    Type(form->Edit2, "4000");
+    Type(form->Edit5, "3000");
     Click(form->Button1);
     ASSERT_TRUE(WaitIdle(60000));
     const fs::path path = folder / "schemat.dyr";
