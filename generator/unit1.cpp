@@ -67,10 +67,18 @@ platform::TLabel* NewLabel(const char* caption)
     return new platform::TLabel(0, 0, 1, 1, caption);
 }
 
+// Puts the text into the edit, which shows it from its start: the toolkit would put the cursor,
+// and so the view, at its end, and a narrow field would read "3,04348" for "73,04348".
+void PutText(Fl_Input* edit, const char* text)
+{
+    edit->value(text);
+    edit->position(0);
+}
+
 Fl_Input* NewEdit(const char* text)
 {
     auto* edit = new Fl_Input(0, 0, 1, 1);
-    edit->value(text);
+    PutText(edit, text);
     return edit;
 }
 
@@ -228,6 +236,15 @@ void TForm1::resize(int x, int y, int w, int h)
 {
     Fl_Double_Window::resize(x, y, w, h);
     Layout();
+}
+
+void TForm1::hide()
+{
+    // The program ends once the save has given up and its box is gone with it.
+    Waiting.clear();
+    Saving.Cancel();
+    Work.Cancel();
+    Fl_Double_Window::hide();
 }
 
 void TForm1::Layout()
@@ -431,7 +448,7 @@ void TForm1::PutOpened(const std::string& path, TOpened& opened)
     const auto show = [](const std::optional<TScanTexts>& grid, const std::array<Fl_Input*, 6>& edits) {
         if (grid)
             for (size_t i = 0; i < edits.size(); ++i)
-                edits[i]->value((*grid)[i].c_str());
+                PutText(edits[i], (*grid)[i].c_str());
     };
     show(opened.sunGrid, {Edit9, Edit10, Edit11, Edit12, Edit13, Edit14});
     show(opened.sensorGrid, {Edit2, Edit3, Edit4, Edit5, Edit6, Edit7});

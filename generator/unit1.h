@@ -107,6 +107,9 @@ public:
 
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
+    // Closing the window, however it comes (the close button, the window manager, a tool), stops
+    // a running save as "Anuluj" does, and nothing that waited for the work beside it starts.
+    void hide() override;
 
 private:
     // Places every control for the window's present size: the tab area keeps its height and

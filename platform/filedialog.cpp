@@ -1,14 +1,19 @@
 #include "platform/filedialog.h"
 
+#include "platform/pathnames.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
 #include <FL/fl_ask.H>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -46,18 +51,36 @@ void SpeakPolish()
     fl_close = "Zamknij";
 }
 
-// The chooser's name field, found in its window (the chooser keeps it to itself).
-Fl_File_Input* NameField(const Fl_Group* group)
+// A control of the chooser's, found in its window (the chooser keeps its name field and its
+// "OK" button to itself).
+template <class T>
+T* FindControl(const Fl_Group* group)
 {
     for (int i = 0; i < group->children(); ++i) {
         Fl_Widget* child = group->child(i);
-        if (auto* field = dynamic_cast<Fl_File_Input*>(child))
-            return field;
+        if (auto* control = dynamic_cast<T*>(child))
+            return control;
         if (const Fl_Group* inner = child->as_group())
-            if (Fl_File_Input* field = NameField(inner))
-                return field;
+            if (T* control = FindControl<T>(inner))
+                return control;
     }
     return nullptr;
+}
+
+Fl_File_Input* NameField(const Fl_Group* group)
+{
+    return FindControl<Fl_File_Input>(group);
+}
+
+// A name that is there but cannot be followed: a loop of symbolic links, a link to nothing, a
+// file in a folder that may not be searched. Opening it is the program's to refuse with the
+// reason; the chooser would only ask for an existing file, in a box of its own.
+bool ThereButUnreachable(const std::string& path)
+{
+    if (access(path.c_str(), F_OK) == 0)
+        return false;
+    struct stat status {};
+    return errno != ENOENT || lstat(path.c_str(), &status) == 0;
 }
 
 std::string FolderOf(const std::string& path)
@@ -110,13 +133,22 @@ private:
             m_field.value(text.c_str());
             m_field.position(position + added, mark + added);
         }
+        const bool enter =
+            Fl::event() == FL_KEYBOARD && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
+        if (!(m_chooser.type() & Fl_File_Chooser::CREATE) && ThereButUnreachable(text)) {
+            // Taken as it stands, with Enter or "OK", for the program to say why it cannot be read.
+            if (enter)
+                m_chooser.hide();
+            else if (auto* ok = FindControl<Fl_Return_Button>(m_chooser.showHiddenButton->window()))
+                ok->activate();
+            return;
+        }
         if (text.find_first_of("~$") == std::string::npos) {
             m_callback(&m_field, m_data);
             return;
         }
         // The chooser would expand it: Enter takes it as it stands, a folder is opened.
-        const int key = Fl::event_key();
-        if (Fl::event() != FL_KEYBOARD || (key != FL_Enter && key != FL_KP_Enter))
+        if (!enter)
             return;
         if (fl_filename_isdir(text.c_str()))
             m_chooser.directory(text.c_str());
@@ -137,7 +169,11 @@ std::string StartFolder(const std::string& offered)
     std::string folder = FolderOf(offered);
     if (folder.empty())
         folder = WorkingFolder();
-    if (!folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0)
+    // A file that can be written is offered where it lies, also in a folder where no new file
+    // can be made: a save rewrites it in place.
+    const bool writableFile = !offered.empty() && !fl_filename_isdir(offered.c_str()) &&
+                              access(offered.c_str(), W_OK) == 0;
+    if (!folder.empty() && (writableFile || access(folder.c_str(), W_OK | X_OK) == 0))
         return folder;
     const char* home = std::getenv("HOME");
     return home && *home ? home : "/";
@@ -199,13 +235,7 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
         Fl::wait(0.25);
     if (!chooser.value() || !*chooser.value())
         return false;
-    std::string chosen = chooser.value();
-    if (save && !defaultExt.empty()) {
-        const size_t base = chosen.rfind('/') + 1;
-        if (chosen.find('.', base) == std::string::npos)
-            chosen += "." + defaultExt;
-    }
-    FileName = chosen;
+    FileName = save ? WithDefaultExtension(chooser.value(), defaultExt) : chooser.value();
     return true;
 }
 

@@ -47,7 +47,7 @@ public:
 };
 
 // The folder a save dialog starts in for an offered name: the name's folder (the working folder
-// for a bare name) where it can be written, else the home folder.
+// for a bare name) where it, or the file offered, can be written, else the home folder.
 std::string StartFolder(const std::string& offered);
 
 }  // namespace platform

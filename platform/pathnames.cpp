@@ -18,6 +18,14 @@ std::string IncludeTrailingPathDelimiter(std::string folder)
     return folder;
 }
 
+std::string WithDefaultExtension(std::string name, std::string_view extension)
+{
+    const size_t base = name.rfind(PathDelimiter) + 1;
+    if (!extension.empty() && name.find('.', base) == std::string::npos)
+        name.append(".").append(extension);
+    return name;
+}
+
 namespace {
 
 int HexValue(char c)

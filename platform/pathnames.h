@@ -26,6 +26,10 @@ std::optional<std::string> PercentDecoded(std::string_view text, bool strict = f
 // "/" stays as it is). An empty text stays empty.
 std::string IncludeTrailingPathDelimiter(std::string folder);
 
+// The name with "." and the extension appended when its file name (after the last separator)
+// has no "." of its own, as a save dialog completes a name typed without an extension.
+std::string WithDefaultExtension(std::string name, std::string_view extension);
+
 // The process's current directory, absolute, as the system reports it. For a folder removed
 // since, the path it had; empty when even that cannot be read.
 std::string CurrentDirectory();

@@ -3,6 +3,8 @@
 #include "viewer/bitmapfile.h"
 #include "viewer/camera.h"
 
+#include "platform/pathnames.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -14,7 +16,8 @@ const char* const Usage =
     "\n"
     "Without arguments the window \"Lumidor\" opens.\n"
     "--snapshot draws the apparatus without showing a window and writes the picture as a 24-bit\n"
-    "bitmap, exactly as \"Zapisz\" > \"Zapisz obraz\" does.\n"
+    "bitmap, exactly as \"Zapisz\" > \"Zapisz obraz\" does: \".bmp\" is appended to a name\n"
+    "without an extension, and \"-\" writes it to standard output.\n"
     "  --size WxH        picture size in pixels (default 672x594, the panel's size)\n"
     "  --sliders S1..S4  sensor tilt (-90..90), sensor turn (-360..360), light tilt (-90..90),\n"
     "                    light turn (-360..360), whole degrees (default 0 0 40 0)\n"
@@ -79,6 +82,8 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args)
             request.File = values(i, 1, snapshotSeen)[0];
             if (request.File.empty())
                 throw EUsageError("empty file name");
+            if (request.File != StandardOutput)
+                request.File = platform::WithDefaultExtension(request.File, "bmp");
             i += 2;
         } else if (option == "--size") {
             const std::string text = values(i, 1, sizeSeen)[0];

@@ -11,6 +11,8 @@
 
 // What the picture shows and where it goes.
 struct TSnapshotRequest {
+    // The picture file, ".bmp" appended to a name without an extension as the window's dialog
+    // does; "-" is standard output.
     std::string File;
     int Width = 672, Height = 594;      // the panel's designed size
     std::array<int, 4> Sliders{0, 0, 40, 0};  // TrackBar1..TrackBar4 at start
@@ -27,6 +29,9 @@ class EUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The file name that stands for standard output.
+inline constexpr const char* StandardOutput = "-";
 
 // The usage text printed by --help and after a wrong command line.
 extern const char* const Usage;

@@ -9,6 +9,8 @@
 #include "viewer/picture.h"
 #include "viewer/scene.h"
 
+#include <unistd.h>
+
 int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
 {
     try {
@@ -40,7 +42,10 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         // second one as every later frame on the screen.
         DrawPicture(frames, model, in);
         const std::string picture = DrawPicture(frames, model, in);
-        platform::SaveToFile(Request.File, picture);
+        if (Request.File == StandardOutput)
+            platform::WriteToStream(STDOUT_FILENO, [&](const platform::TWriteFunction& write) { write(picture); });
+        else
+            platform::SaveToFile(Request.File, picture);
         return 0;
     } catch (const std::exception& error) {
         // The file's name comes from the command line: shown so that it cannot drive the terminal.

@@ -220,6 +220,13 @@ void TForm1::resize(int X, int Y, int W, int H)
         XResizeWindow(fl_display, fl_xid(this), unsigned(width), unsigned(height));
 }
 
+void TForm1::hide()
+{
+    // The program ends once the save has given up and its box is gone with it.
+    Saving.Cancel();
+    Fl_Double_Window::hide();
+}
+
 int TForm1::handle(int event)
 {
     const int handled = Fl_Double_Window::handle(event);

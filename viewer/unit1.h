@@ -65,6 +65,8 @@ public:
     // The window never grows larger than the screen, so that its frames cost a screenful at most.
     void resize(int X, int Y, int W, int H) override;
     int handle(int event) override;
+    // Closing the window, however it comes, stops a running save as "Anuluj" does.
+    void hide() override;
 
 private:
     TSceneFrames frames;

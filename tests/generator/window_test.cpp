@@ -12,6 +12,7 @@
 #include "child.h"
 #include "drop.h"
 #include "files.h"
+#include "outside.h"
 #include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
@@ -772,6 +773,34 @@ TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
     EXPECT_EQ(boxes.seen[0].caption, "Trasownik");
 }
 
+TEST_F(SavingWindow, ClosingTheWindowStopsTheSaveAsAnulujDoes)
+{
+    // Two scans of 12,000,000 steps: some 600 MB of text, written for about a second, the box
+    // showing after a third of it.
+    Type(form->Edit9, "4000");
+    Type(form->Edit12, "3000");
+    Click(form->Button2);
+    ChooseTab(1);
+    Type(form->Edit2, "4000");
+    Type(form->Edit5, "3000");
+    Click(form->Button1);
+    ASSERT_TRUE(WaitIdle(60000));
+    const fs::path path = folder / "schemat.dyr";
+    WriteFile(path, "the old scheme");
+    AnswerFileDialog(path);
+    ChooseSave();
+    // The window manager's close, from outside, while the box says the file is being saved.
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    CloseFromOutside(form.get());
+    // The program ends once its last window is gone: the window at once, the box with the save.
+    EXPECT_FALSE(form->shown());
+    ASSERT_TRUE(WaitUntil([&] { return Fl::first_window() == nullptr; }, 30000));
+    EXPECT_FALSE(form->Saving.Running());
+    EXPECT_TRUE(ReadFile(path) == "the old scheme");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"schemat.dyr"});
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen[0].text;
+}
+
 TEST_F(SavingWindow, ErrorsOfTheSaveAreShownOnceItHasEnded)
 {
     GenerateBoth();
@@ -873,6 +902,60 @@ TEST_F(OpeningWindow, OpensASchemeAndSavesItAgain)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(offered, path.string());
     EXPECT_TRUE(boxes.seen.empty());
+}
+
+TEST_F(OpeningWindow, ANarrowFieldShowsTheStartOfItsText)
+{
+    TLicz sun, sensor;
+    GenerateScan(sun, {"7", "-12", Local("73,04348"), "4", "10", "-20"}, form->DecimalSeparator);
+    GenerateScan(sensor, {"3", "0", "45", "2", "0", "90"}, form->DecimalSeparator);
+    const fs::path path = folder / "schemat.dyr";
+    WriteFile(path, DirectiveText(sun, sensor, form->DecimalSeparator));
+    AnswerFileDialog(path);
+    ChooseOpen();
+    ASSERT_TRUE(WaitIdle());
+    // The text is wider than the 57-pixel "do" field: it reads from its start, as Home shows it.
+    ASSERT_EQ(std::string(form->Edit11->value()), Local("73,04348"));
+    const ScreenImage opened = GrabScreen(form->Edit11);
+    Click(form->Edit11);
+    PressKey(FL_Home);
+    Click(form->Edit9);
+    const ScreenImage start = GrabScreen(form->Edit11);
+    EXPECT_TRUE(opened.pixels == start.pixels) << "the field shows the end of its text";
+    Click(form->Edit11);
+    PressKey(FL_End);
+    Click(form->Edit9);
+    EXPECT_FALSE(GrabScreen(form->Edit11).pixels == start.pixels) << "the whole text fits the field";
+}
+
+TEST_F(OpeningWindow, ANameThatCannotBeFollowedIsRefusedWithTheReasonInTheProgramsBox)
+{
+    fs::create_symlink("loop.dyr", folder / "loop.dyr");
+    fs::create_symlink("gone.dyr", folder / "dangling.dyr");
+    const std::pair<std::string, std::string> cases[] = {
+        {"loop.dyr", "too many symbolic links"},
+        {"dangling.dyr", "no such file"},
+    };
+    size_t count = 0;
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        // The name typed over the one offered, and Enter.
+        form->SaveDialog1.FileName = folder / "schemat.dyr";
+        const std::string& typed = name;
+        platform::TFileDialog::AnswerForTests = [&typed](Fl_File_Chooser& chooser) {
+            platform::TFileDialog::AnswerForTests = nullptr;
+            RunEventsFor(100);
+            MoveMouseTo(chooser.newButton->window(), 5, 5);
+            PressKey('a', /*ctrl=*/true);
+            TypeText(typed);
+            PressKey(FL_Enter);
+        };
+        ChooseOpen();
+        ASSERT_TRUE(boxes.WaitForBoxes(++count));
+        EXPECT_EQ(boxes.seen.back().text, "Cannot open file " + (folder / name).string() + ": " + reason + ".");
+        EXPECT_EQ(boxes.seen.back().caption, "Trasownik");
+        EXPECT_TRUE(form->SunScan->empty());
+    }
 }
 
 TEST_F(OpeningWindow, MalformedFileChangesNothing)

@@ -9,6 +9,7 @@
 #include "platform/scale.h"
 
 #include "boxes.h"
+#include "child.h"
 #include "files.h"
 #include "screen.h"
 #include "ui.h"
@@ -21,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -194,6 +197,32 @@ TEST(FileDialog, ASaveStartsInTheHomeFolderWhereTheOfferedFolderCannotBeWritten)
     EXPECT_EQ(platform::StartFolder(home.Path().string() + "/x.bmp"), home.Path().string());
     EXPECT_EQ(platform::StartFolder("/etc/passwd/x.bmp"), home.Path().string());
     EXPECT_EQ(platform::StartFolder("/no/such/folder/x.bmp"), home.Path().string());
+}
+
+TEST(FileDialog, AWritableFileInAFolderWhereNoNewFileCanBeMadeIsOfferedWhereItLies)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempFolder home, folder;
+    const fs::path sealed = folder / "sealed";
+    fs::create_directory(sealed);
+    testsupport::WriteFile(sealed / "schemat.dyr", "saved in place");
+    fs::permissions(sealed / "schemat.dyr", fs::perms(0666));
+    fs::permissions(sealed, fs::perms(0555));
+    fs::permissions(folder.Path(), fs::perms(0755));
+    fs::permissions(home.Path(), fs::perms(0777));
+    // As an ordinary user: the system's administrator may write anywhere.
+    testsupport::ChildOptions options;
+    options.unprivileged = true;
+    const testsupport::ChildResult result = testsupport::RunChild(
+        [&] {
+            setenv("HOME", home.Path().c_str(), 1);
+            std::printf("%s\n%s\n", platform::StartFolder((sealed / "schemat.dyr").string()).c_str(),
+                        platform::StartFolder((sealed / "nowy.dyr").string()).c_str());
+            return 0;
+        },
+        options);
+    ASSERT_TRUE(result.Exited(0)) << result.Describe();
+    EXPECT_EQ(result.out, sealed.string() + "\n" + home.Path().string() + "\n");
 }
 
 TEST(ErrorDisplay, ALongNameIsShortenedInItsMiddleAndTheReasonStaysInSight)

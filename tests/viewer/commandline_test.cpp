@@ -31,6 +31,17 @@ TEST(ViewerCommandLine, SnapshotTakesTheStartValuesUnlessTold)
     EXPECT_EQ(r.AngleX, -45);
 }
 
+TEST(ViewerCommandLine, NameWithoutExtensionGetsBmpAsInTheWindowAndDashIsStandardOutput)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"noext", "noext.bmp"},     {"a.bmp", "a.bmp"},   {"a.png", "a.png"},
+        {"d.d/noext", "d.d/noext.bmp"}, {".hidden", ".hidden"}, {"-", "-"},
+        {"-h", "-h.bmp"},           {"./-", "./-.bmp"},
+    };
+    for (const auto& [given, written] : names)
+        EXPECT_EQ(ReadCommandLine({"--snapshot", given}).Snapshot.File, written) << given;
+}
+
 TEST(ViewerCommandLine, OptionsInAnyOrderLimitedToTheWindowsRanges)
 {
     const TSnapshotRequest r = ReadCommandLine({"--camera", "50", "-200", "12.5", "--sliders", "-100", "400",

@@ -81,6 +81,28 @@ TEST_F(Snapshot, DrawsTheStartViewWithoutAnyDisplay)
     EXPECT_TRUE(ReadFile(folder / "again.bmp") == file);
 }
 
+TEST_F(Snapshot, DashWritesToStandardOutputAndANameWithoutExtensionGetsBmp)
+{
+    ChildOptions options;
+    options.workingFolder = folder.Path();
+    const ChildResult named = Run({"--snapshot", "obraz", "--size", "7x5"}, options);
+    ASSERT_TRUE(named.Exited(0)) << named.Describe();
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"obraz.bmp"});
+    const std::string picture = ReadFile(folder / "obraz.bmp");
+    EXPECT_EQ(picture.size(), bitmapfile::FileBytes(7, 5));
+
+    const ChildResult written = Run({"--snapshot", "-", "--size", "7x5"}, options);
+    ASSERT_TRUE(written.Exited(0)) << written.Describe();
+    EXPECT_TRUE(written.out == picture);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"obraz.bmp"}) << "a file named \"-\"";
+
+    // Standard output whose reader has gone is a write error, as for a file.
+    options.outputFile = "/dev/full";
+    const ChildResult full = Run({"--snapshot", "-"}, options);
+    EXPECT_TRUE(full.Exited(1)) << full.Describe();
+    EXPECT_EQ(full.err, "Zoraridaradav: Stream write error.\n");
+}
+
 TEST_F(Snapshot, LabelsComeFromTheFaceBesideTheProgramWhateverTheDesktopHas)
 {
     const ChildResult usual = Run({"--snapshot", folder / "usual.bmp"});

@@ -15,6 +15,7 @@
 #include "boxes.h"
 #include "child.h"
 #include "files.h"
+#include "outside.h"
 #include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
@@ -973,9 +974,13 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
 TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
 {
     const std::unique_ptr<StalledReader> reader = StallASave();
-    ASSERT_TRUE(form->Saving.Running());
-    // Closing ends the window at once: the save is cancelled and its thread ended.
-    form->hide();
+    ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+    // The window manager's close, from outside: the save is cancelled, its box goes with it,
+    // and with no window left the program ends.
+    CloseFromOutside(form.get());
+    EXPECT_FALSE(form->shown());
+    ASSERT_TRUE(WaitUntil([&] { return Fl::first_window() == nullptr; }));
+    EXPECT_FALSE(form->Saving.Running());
     frames.reset();
     form.reset();
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
