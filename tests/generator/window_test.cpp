@@ -570,15 +570,7 @@ TEST_F(SavingWindow, TheTypedNameIsTheFilesNameQuotesIncluded)
         // The dialog opens in the folder of the file last saved; the name is typed into its own
         // field, key by key, over the name offered, and confirmed with Enter.
         form->SaveDialog1.FileName = folder / "schemat.dyr";
-        platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
-            platform::TFileDialog::AnswerForTests = nullptr;
-            RunEventsFor(100);
-            // The keys go where the pointer is.
-            MoveMouseTo(chooser.newButton->window(), 5, 5);
-            PressKey('a', /*ctrl=*/true);
-            TypeText(typed);
-            PressKey(FL_Enter);
-        };
+        AnswerFileDialog(typed);
         ChooseSave();
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(boxes.seen.empty());
@@ -701,6 +693,8 @@ TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
     };
     const std::shared_ptr<const TLicz> sun = form->SunScan;
     size_t before = 0;
+    // The name is given from inside, so that what the program holds is measured right as the
+    // dialog closes, without what typing it would take on the way.
     platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
         chooser.value(pipe.c_str());
         chooser.hide();
