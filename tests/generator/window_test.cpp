@@ -944,3 +944,110 @@ TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
 }
 
 }  // namespace
+
+namespace {
+
+// Ways a user answers a window: the mouse on one of its buttons, or a key.
+struct Way {
+    const char* name;
+    std::function<void(const Fl_Window*)> answer;
+};
+Way ClickOn(const char* label)
+{
+    return {label, [label](const Fl_Window* window) { EXPECT_TRUE(ClickButtonIn(window, label)) << label; }};
+}
+Way Key(const char* name, int key)
+{
+    return {name, [key](const Fl_Window* window) { PressKeyOn(window, key); }};
+}
+
+}  // namespace
+
+TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
+{
+    GenerateBoth("7");
+    ChooseTab(0);
+
+    // The error box: the window and both scans stay, however it is answered.
+    const std::shared_ptr<const TLicz> sun = form->SunScan, sensor = form->SensorScan;
+    Type(form->Edit9, "abc");
+    for (const Way& way : {ClickOn("OK"), Key("Enter", FL_Enter), Key("Space", ' '), Key("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        boxes.answer = [&](const platform::TOpenBox& box) { way.answer(box.window); };
+        const size_t before = boxes.seen.size();
+        Click(form->Button2);
+        ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
+        ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
+        EXPECT_EQ(boxes.seen.back().text, "'abc' is not a valid floating point value.");
+        EXPECT_TRUE(form->visible());
+        EXPECT_EQ(form->SunScan, sun);
+        EXPECT_EQ(form->SensorScan, sensor);
+    }
+    const size_t errors = boxes.seen.size();
+
+    // The progress box of a save that waits for its reader: each answer stops the save quietly.
+    // (The box leaves the keyboard focus in the window, so Space goes there, not to "Anuluj".)
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    Click(form->Button2);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const Way& way : {ClickOn("Anuluj"), Key("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        StalledReader reader(pipe);
+        AnswerFileDialog(pipe);
+        ChooseSave();
+        ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+        way.answer(form->Saving.ProgressBox());
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_LT(reader.ReadAll().size(), Text().size());
+        EXPECT_TRUE(form->Zapisz1->active());
+    }
+    EXPECT_EQ(boxes.seen.size(), errors) << "a cancel in time says nothing";
+
+    // The save and open dialogs: a name typed, then Enter or "OK", takes it; Escape or "Anuluj"
+    // leaves every file and both scans as they were.
+    const fs::path scheme = folder / "schemat.dyr";
+    WriteFile(scheme, SchemeText());
+    const struct {
+        Way way;
+        bool takes;
+    } dialogWays[] = {{Key("Enter", FL_Enter), true},
+                      {ClickOn("OK"), true},
+                      {Key("Escape", FL_Escape), false},
+                      {ClickOn("Anuluj"), false}};
+    for (const auto& [way, takes] : dialogWays) {
+        SCOPED_TRACE(way.name);
+        const auto answer = [&](const fs::path& path) {
+            return [&, path](Fl_File_Chooser& chooser) {
+                if (takes) {
+                    PressKey('a', /*ctrl=*/true);
+                    TypeText(path);
+                    PressKey(FL_Delete);
+                }
+                way.answer(chooser.showHiddenButton->window());
+            };
+        };
+        const fs::path saved = folder / ("zapis " + std::string(way.name) + ".dyr");
+        OnNextFileDialog(answer(saved));
+        ChooseSave();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(fs::exists(saved), takes);
+        if (takes) {
+            EXPECT_EQ(ReadFile(saved), Text());
+        }
+
+        Click(form->Button2);
+        const std::shared_ptr<const TLicz> before = form->SunScan;
+        OnNextFileDialog(answer(scheme));
+        ChooseOpen();
+        ASSERT_TRUE(WaitIdle());
+        if (takes) {
+            EXPECT_EQ(form->SunScan->size(), 28u);
+        } else {
+            EXPECT_EQ(form->SunScan, before);
+        }
+        EXPECT_TRUE(form->visible());
+    }
+    EXPECT_EQ(boxes.seen.size(), errors);
+}

@@ -14,25 +14,52 @@
 
 namespace testsupport {
 
+namespace {
+
+Fl_Button* ButtonIn(const Fl_Group* group, const std::string& label)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (auto* button = dynamic_cast<Fl_Button*>(child); button && button->visible() && button->label() &&
+                                                            label == button->label())
+            return button;
+        if (const Fl_Group* inner = child->as_group())
+            if (Fl_Button* button = ButtonIn(inner, label))
+                return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ClickButtonIn(const Fl_Window* window, const std::string& label)
+{
+    WaitViewable(window);
+    // A press that opened the window holds the pointer to the window it was pressed in.
+    ReleaseHeldButtons();
+    Fl_Button* button = ButtonIn(window, label);
+    if (!button)
+        return false;
+    ClickAt(button, button->w() / 2, button->h() / 2);
+    return true;
+}
+
+void PressKeyOn(const Fl_Window* window, int key, bool alt)
+{
+    WaitViewable(window);
+    ReleaseHeldButtons();
+    MoveMouseTo(window, 4, 4);
+    PressKey(key, false, alt);
+}
+
 void ClickBoxButton(const platform::TOpenBox& box, int index)
 {
-    WaitViewable(box.window);
-    ReleaseHeldButtons();
-    for (int i = 0; i < box.window->children(); ++i) {
-        Fl_Widget* child = box.window->child(i);
-        if (child->label() && child->label() == box.buttons.at(size_t(index)) && dynamic_cast<Fl_Button*>(child)) {
-            ClickAt(child, child->w() / 2, child->h() / 2);
-            return;
-        }
-    }
+    ClickButtonIn(box.window, box.buttons.at(size_t(index)));
 }
 
 void PressBoxKey(const platform::TOpenBox& box, int key, bool alt)
 {
-    WaitViewable(box.window);
-    ReleaseHeldButtons();
-    MoveMouseTo(box.window, 4, 4);
-    PressKey(key, false, alt);
+    PressKeyOn(box.window, key, alt);
 }
 
 BoxWatcher::BoxWatcher(int keepOpenMs, std::function<void()> onOpen, std::function<void()> onClose)
@@ -83,26 +110,26 @@ void BoxWatcher::Poll(void* data)
     }
 }
 
-namespace {
-
-// The keys go to the window under the pointer (there is no window manager to give the focus).
-void AnswerNextFileDialog(std::function<void(Fl_File_Chooser&)> keys, std::string* offered = nullptr,
-                          std::string* filter = nullptr)
+void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string* offered, std::string* filter)
 {
-    platform::TFileDialog::AnswerForTests = [keys, offered, filter](Fl_File_Chooser& chooser) {
+    platform::TFileDialog::AnswerForTests = [answer, offered, filter](Fl_File_Chooser& chooser) {
         // Once only: the hook is let go of, and this call with it, so it keeps what it needs.
-        const auto typing = keys;
+        const auto typing = answer;
         platform::TFileDialog::AnswerForTests = nullptr;
         if (offered)
             *offered = chooser.value() ? chooser.value() : "";
         if (filter)
             *filter = chooser.filter() ? chooser.filter() : "";
+        // The keys go to the window under the pointer (there is no window manager to give the
+        // focus).
         Fl_Window* dialog = chooser.showHiddenButton->window();
         WaitViewable(dialog);
         MoveMouseTo(dialog, 5, 5);
         typing(chooser);
     };
 }
+
+namespace {
 
 void TypeAndConfirm(const std::string& typed)
 {
@@ -116,7 +143,7 @@ void TypeAndConfirm(const std::string& typed)
 
 void AnswerFileDialog(const std::string& path, std::string* offered, std::string* filter)
 {
-    AnswerNextFileDialog([path](Fl_File_Chooser&) {
+    OnNextFileDialog([path](Fl_File_Chooser&) {
         PressKey('a', /*ctrl=*/true);
         TypeAndConfirm(path);
     }, offered, filter);
@@ -124,12 +151,12 @@ void AnswerFileDialog(const std::string& path, std::string* offered, std::string
 
 void TypeIntoFileDialog(const std::string& typed)
 {
-    AnswerNextFileDialog([typed](Fl_File_Chooser&) { TypeAndConfirm(typed); });
+    OnNextFileDialog([typed](Fl_File_Chooser&) { TypeAndConfirm(typed); });
 }
 
 void CancelFileDialog()
 {
-    AnswerNextFileDialog([](Fl_File_Chooser&) { PressKey(FL_Escape); });
+    OnNextFileDialog([](Fl_File_Chooser&) { PressKey(FL_Escape); });
 }
 
 }  // namespace testsupport

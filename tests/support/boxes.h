@@ -18,12 +18,19 @@
 #include <string>
 #include <vector>
 
+class Fl_File_Chooser;
+class Fl_Window;
 
 namespace testsupport {
 
-// A click on the open box's button `index`.
+// A click on the button captioned `label` in the window (a box, a dialog), once the window is on
+// the screen. False when it has no such button.
+bool ClickButtonIn(const Fl_Window* window, const std::string& label);
+// A key pressed with the pointer resting on the window (keys go to the window under it).
+void PressKeyOn(const Fl_Window* window, int key, bool alt = false);
+
+// The same for an open message box: its button `index`, or a key.
 void ClickBoxButton(const platform::TOpenBox& box, int index);
-// A key pressed with the pointer resting on the open box (keys go to the window under it).
 void PressBoxKey(const platform::TOpenBox& box, int key, bool alt = false);
 
 class BoxWatcher {
@@ -61,9 +68,13 @@ private:
     std::chrono::steady_clock::time_point m_openedAt;
 };
 
+// Runs `answer` once the next file dialog is on the screen, with the pointer resting on it; the
+// path it offered goes to `offered`, its file types to `filter`.
+void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string* offered = nullptr,
+                      std::string* filter = nullptr);
 // Answers the next file dialog as a user would: the pointer onto the dialog, Ctrl+A over the
 // name field, `path` typed key by key and Enter. The path it offered goes to `offered`, its file
-// types to `filter`.
+// types to `filter`. A name the dialog offers to complete is taken away with Delete first.
 void AnswerFileDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr);
 // The same without Ctrl+A: `typed` takes the place of what the dialog selected at its start.
 void TypeIntoFileDialog(const std::string& typed);
