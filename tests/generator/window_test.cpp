@@ -945,24 +945,6 @@ TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
 
 }  // namespace
 
-namespace {
-
-// Ways a user answers a window: the mouse on one of its buttons, or a key.
-struct Way {
-    const char* name;
-    std::function<void(const Fl_Window*)> answer;
-};
-Way ClickOn(const char* label)
-{
-    return {label, [label](const Fl_Window* window) { EXPECT_TRUE(ClickButtonIn(window, label)) << label; }};
-}
-Way Key(const char* name, int key)
-{
-    return {name, [key](const Fl_Window* window) { PressKeyOn(window, key); }};
-}
-
-}  // namespace
-
 TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
 {
     GenerateBoth("7");
@@ -971,9 +953,10 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
     // The error box: the window and both scans stay, however it is answered.
     const std::shared_ptr<const TLicz> sun = form->SunScan, sensor = form->SensorScan;
     Type(form->Edit9, "abc");
-    for (const Way& way : {ClickOn("OK"), Key("Enter", FL_Enter), Key("Space", ' '), Key("Escape", FL_Escape)}) {
+    for (const Answer& way : {AnswerByClick("OK"), AnswerByKey("Enter", FL_Enter), AnswerByKey("Space", ' '),
+                              AnswerByKey("Escape", FL_Escape)}) {
         SCOPED_TRACE(way.name);
-        boxes.answer = [&](const platform::TOpenBox& box) { way.answer(box.window); };
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
         const size_t before = boxes.seen.size();
         Click(form->Button2);
         ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
@@ -992,13 +975,13 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
     Click(form->Button2);
     const fs::path pipe = folder / "pipe.dyr";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (const Way& way : {ClickOn("Anuluj"), Key("Escape", FL_Escape)}) {
+    for (const Answer& way : {AnswerByClick("Anuluj"), AnswerByKey("Escape", FL_Escape)}) {
         SCOPED_TRACE(way.name);
         StalledReader reader(pipe);
         AnswerFileDialog(pipe);
         ChooseSave();
         ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-        way.answer(form->Saving.ProgressBox());
+        way.give(form->Saving.ProgressBox());
         ASSERT_TRUE(WaitIdle());
         EXPECT_LT(reader.ReadAll().size(), Text().size());
         EXPECT_TRUE(form->Zapisz1->active());
@@ -1010,26 +993,16 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
     const fs::path scheme = folder / "schemat.dyr";
     WriteFile(scheme, SchemeText());
     const struct {
-        Way way;
+        Answer way;
         bool takes;
-    } dialogWays[] = {{Key("Enter", FL_Enter), true},
-                      {ClickOn("OK"), true},
-                      {Key("Escape", FL_Escape), false},
-                      {ClickOn("Anuluj"), false}};
+    } dialogWays[] = {{AnswerByKey("Enter", FL_Enter), true},
+                      {AnswerByClick("OK"), true},
+                      {AnswerByKey("Escape", FL_Escape), false},
+                      {AnswerByClick("Anuluj"), false}};
     for (const auto& [way, takes] : dialogWays) {
         SCOPED_TRACE(way.name);
-        const auto answer = [&](const fs::path& path) {
-            return [&, path](Fl_File_Chooser& chooser) {
-                if (takes) {
-                    PressKey('a', /*ctrl=*/true);
-                    TypeText(path);
-                    PressKey(FL_Delete);
-                }
-                way.answer(chooser.showHiddenButton->window());
-            };
-        };
-        const fs::path saved = folder / ("zapis " + std::string(way.name) + ".dyr");
-        OnNextFileDialog(answer(saved));
+        const fs::path saved = folder / ("zapis " + way.name + ".dyr");
+        AnswerFileDialog(way, takes ? saved.string() : std::string());
         ChooseSave();
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(fs::exists(saved), takes);
@@ -1039,7 +1012,7 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
 
         Click(form->Button2);
         const std::shared_ptr<const TLicz> before = form->SunScan;
-        OnNextFileDialog(answer(scheme));
+        AnswerFileDialog(way, takes ? scheme.string() : std::string());
         ChooseOpen();
         ASSERT_TRUE(WaitIdle());
         if (takes) {

@@ -10,7 +10,7 @@
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Window.H>
 
-#include <cstring>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -50,6 +50,19 @@ void PressKeyOn(const Fl_Window* window, int key, bool alt)
     ReleaseHeldButtons();
     MoveMouseTo(window, 4, 4);
     PressKey(key, false, alt);
+}
+
+Answer AnswerByClick(const std::string& label)
+{
+    return {"a click on " + label, [label](const Fl_Window* window) {
+        if (!ClickButtonIn(window, label))
+            ADD_FAILURE() << "no button " << label;
+    }};
+}
+
+Answer AnswerByKey(const std::string& name, int key)
+{
+    return {name, [key](const Fl_Window* window) { PressKeyOn(window, key); }};
 }
 
 void ClickBoxButton(const platform::TOpenBox& box, int index)
@@ -131,11 +144,16 @@ void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string*
 
 namespace {
 
-void TypeAndConfirm(const std::string& typed)
+void TypeName(const std::string& typed)
 {
     TypeText(typed);
     // Delete takes away what the dialog offers to complete the name with, as a user would.
     PressKey(FL_Delete);
+}
+
+void TypeAndConfirm(const std::string& typed)
+{
+    TypeName(typed);
     PressKey(FL_Enter);
 }
 
@@ -147,6 +165,17 @@ void AnswerFileDialog(const std::string& path, std::string* offered, std::string
         PressKey('a', /*ctrl=*/true);
         TypeAndConfirm(path);
     }, offered, filter);
+}
+
+void AnswerFileDialog(const Answer& answer, const std::string& path)
+{
+    OnNextFileDialog([answer, path](Fl_File_Chooser& chooser) {
+        if (!path.empty()) {
+            PressKey('a', /*ctrl=*/true);
+            TypeName(path);
+        }
+        answer.give(chooser.showHiddenButton->window());
+    });
 }
 
 void TypeIntoFileDialog(const std::string& typed)

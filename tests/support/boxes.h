@@ -29,6 +29,14 @@ bool ClickButtonIn(const Fl_Window* window, const std::string& label);
 // A key pressed with the pointer resting on the window (keys go to the window under it).
 void PressKeyOn(const Fl_Window* window, int key, bool alt = false);
 
+// One way a user answers a window, for tables of them: a click on a button, or a key.
+struct Answer {
+    std::string name;
+    std::function<void(const Fl_Window*)> give;
+};
+Answer AnswerByClick(const std::string& label);
+Answer AnswerByKey(const std::string& name, int key);
+
 // The same for an open message box: its button `index`, or a key.
 void ClickBoxButton(const platform::TOpenBox& box, int index);
 void PressBoxKey(const platform::TOpenBox& box, int key, bool alt = false);
@@ -78,6 +86,9 @@ void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string*
 void AnswerFileDialog(const std::string& path, std::string* offered = nullptr, std::string* filter = nullptr);
 // The same without Ctrl+A: `typed` takes the place of what the dialog selected at its start.
 void TypeIntoFileDialog(const std::string& typed);
+// Answers the next file dialog with `answer` (a key, or a click on "OK" or "Anuluj"), after
+// typing `path` as AnswerFileDialog does, unless it is empty.
+void AnswerFileDialog(const Answer& answer, const std::string& path);
 // Closes the next file dialog with Escape.
 void CancelFileDialog();
 
