@@ -29,11 +29,20 @@ void ScreenPosition(const Fl_Widget* widget, int& x, int& y)
     x = self->as_window() ? 0 : widget->x();
     y = self->as_window() ? 0 : widget->y();
     for (const Fl_Window* w = window; w; w = w->window()) {
+        if (!w->window()) {
+            // The top window where the X server has it: the toolkit moves a window that would
+            // stand partly off the screen into it when it is shown, and keeps its own x() and y().
+            int rootX = w->x(), rootY = w->y();
+            Window child;
+            if (const Window xid = fl_xid(const_cast<Fl_Window*>(w)))
+                XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &rootX, &rootY, &child);
+            x += rootX;
+            y += rootY;
+            break;
+        }
+        // A subwindow's position is within its parent window.
         x += w->x();
         y += w->y();
-        if (!w->window())
-            break;
-        // A subwindow's position is within its parent window.
     }
 }
 
