@@ -46,6 +46,7 @@ public:
     TMessageBoxWindow(const TOpenBox& box, int escapeButton)
         : Fl_Double_Window(100, 100), Box(box), m_escape(escapeButton)
     {
+        Box.window = this;
         copy_label(box.caption.c_str());
         const int gap = Scaled(12);
         const int iconSize = Scaled(32);
@@ -228,17 +229,6 @@ std::vector<TOpenBox> OpenMessageBoxes()
         if (box->shown())
             result.push_back(box->Box);
     return result;
-}
-
-bool PressMessageBoxButton(int index)
-{
-    for (auto box = OpenBoxes().rbegin(); box != OpenBoxes().rend(); ++box) {
-        if ((*box)->shown()) {
-            (*box)->Answer(index);
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace platform

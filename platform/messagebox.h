@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class Fl_Window;
+
 namespace platform {
 
 enum class TBoxIcon { Error, Warning, Information, Question };
@@ -22,6 +24,7 @@ struct TOpenBox {
     TBoxIcon icon;
     std::vector<std::string> buttons;
     int serial = 0;  // tells boxes apart: each box shown gets the next number
+    Fl_Window* window = nullptr;  // the box itself, while it is open: where its buttons are
 };
 
 // The text with every word wider than `width` pixels (in the current drawing font) shortened in
@@ -31,7 +34,5 @@ std::string FitLongWords(const std::string& text, int width);
 
 // The boxes open right now, oldest first.
 std::vector<TOpenBox> OpenMessageBoxes();
-// Answers the newest open box as if its button `index` were pressed. False when none is open.
-bool PressMessageBoxButton(int index);
 
 }  // namespace platform

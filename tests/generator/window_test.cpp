@@ -571,15 +571,7 @@ TEST_F(SavingWindow, TheTypedNameIsTheFilesNameQuotesIncluded)
         // The dialog opens in the folder of the file last saved; the name is typed into its own
         // field, key by key, over the name offered, and confirmed with Enter.
         form->SaveDialog1.FileName = folder / "schemat.dyr";
-        platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
-            platform::TFileDialog::AnswerForTests = nullptr;
-            RunEventsFor(100);
-            // The keys go where the pointer is.
-            MoveMouseTo(chooser.newButton->window(), 5, 5);
-            PressKey('a', /*ctrl=*/true);
-            TypeText(typed);
-            PressKey(FL_Enter);
-        };
+        AnswerFileDialog(typed);
         ChooseSave();
         ASSERT_TRUE(WaitIdle());
         EXPECT_TRUE(boxes.seen.empty());
@@ -702,6 +694,8 @@ TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
     };
     const std::shared_ptr<const TLicz> sun = form->SunScan;
     size_t before = 0;
+    // The name is given from inside, so that what the program holds is measured right as the
+    // dialog closes, without what typing it would take on the way.
     platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
         chooser.value(pipe.c_str());
         chooser.hide();
@@ -1033,3 +1027,83 @@ TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
 }
 
 }  // namespace
+
+TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
+{
+    GenerateBoth("7");
+    ChooseTab(0);
+
+    // The error box: the window and both scans stay, however it is answered.
+    const std::shared_ptr<const TLicz> sun = form->SunScan, sensor = form->SensorScan;
+    Type(form->Edit9, "abc");
+    for (const Answer& way : {AnswerByClick("OK"), AnswerByKey("Enter", FL_Enter), AnswerByKey("Space", ' '),
+                              AnswerByKey("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
+        const size_t before = boxes.seen.size();
+        Click(form->Button2);
+        ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
+        ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
+        EXPECT_EQ(boxes.seen.back().text, "'abc' is not a valid floating point value.");
+        EXPECT_TRUE(form->visible());
+        EXPECT_EQ(form->SunScan, sun);
+        EXPECT_EQ(form->SensorScan, sensor);
+    }
+    const size_t errors = boxes.seen.size();
+
+    // The progress box of a save that waits for its reader: each answer stops the save quietly.
+    // (The box leaves the keyboard focus in the window, so Space goes there, not to "Anuluj".)
+    Type(form->Edit9, "200");
+    Type(form->Edit12, "100");
+    Click(form->Button2);
+    const fs::path pipe = folder / "pipe.dyr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const Answer& way : {AnswerByClick("Anuluj"), AnswerByKey("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        StalledReader reader(pipe);
+        AnswerFileDialog(pipe);
+        ChooseSave();
+        ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+        way.give(form->Saving.ProgressBox());
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_LT(reader.ReadAll().size(), Text().size());
+        EXPECT_TRUE(form->Zapisz1->active());
+    }
+    EXPECT_EQ(boxes.seen.size(), errors) << "a cancel in time says nothing";
+
+    // The save and open dialogs: a name typed, then Enter or "OK", takes it; Escape or "Anuluj"
+    // leaves every file and both scans as they were.
+    const fs::path scheme = folder / "schemat.dyr";
+    WriteFile(scheme, SchemeText());
+    const struct {
+        Answer way;
+        bool takes;
+    } dialogWays[] = {{AnswerByKey("Enter", FL_Enter), true},
+                      {AnswerByClick("OK"), true},
+                      {AnswerByKey("Escape", FL_Escape), false},
+                      {AnswerByClick("Anuluj"), false}};
+    for (const auto& [way, takes] : dialogWays) {
+        SCOPED_TRACE(way.name);
+        const fs::path saved = folder / ("zapis " + way.name + ".dyr");
+        AnswerFileDialog(way, takes ? saved.string() : std::string());
+        ChooseSave();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(fs::exists(saved), takes);
+        if (takes) {
+            EXPECT_EQ(ReadFile(saved), Text());
+        }
+
+        Click(form->Button2);
+        const std::shared_ptr<const TLicz> before = form->SunScan;
+        AnswerFileDialog(way, takes ? scheme.string() : std::string());
+        ChooseOpen();
+        ASSERT_TRUE(WaitIdle());
+        if (takes) {
+            EXPECT_EQ(form->SunScan->size(), 28u);
+        } else {
+            EXPECT_EQ(form->SunScan, before);
+        }
+        EXPECT_TRUE(form->visible());
+    }
+    EXPECT_EQ(boxes.seen.size(), errors);
+}

@@ -393,6 +393,40 @@ TEST_F(StagedCd, StartFolderRemovedWhileRunningIsReportedAndThePageShownIsTheTop
     EXPECT_TRUE(WaitUntil([&] { return !ShowsCdPage(form.WebBrowser1); })) << "the page before is still shown";
 }
 
+// The menu's only box is its error box: answered with the mouse or any of the keys, it closes and
+// the window goes on, taking the next topic's press.
+TEST_F(StagedCd, TheErrorBoxAnswersToTheMouseAndTheKeys)
+{
+    Stage();
+    const fs::path gone = Temp.Path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+
+    BoxWatcher boxes;
+    TForm1& form = Show();
+    ASSERT_TRUE(boxes.WaitForBoxes(1));
+    const struct {
+        testsupport::Answer way;
+        const Fl_Widget* topic;
+        int number;
+    } cases[] = {{testsupport::AnswerByClick("OK"), form.BitBtn1, 1},
+                 {testsupport::AnswerByKey("Enter", FL_Enter), form.BitBtn2, 2},
+                 {testsupport::AnswerByKey("Space", ' '), form.BitBtn3, 3},
+                 {testsupport::AnswerByKey("Escape", FL_Escape), form.BitBtn1, 1}};
+    for (const auto& [way, topic, number] : cases) {
+        SCOPED_TRACE(way.name);
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
+        const size_t before = boxes.seen.size();
+        Click(topic);
+        ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
+        ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
+        EXPECT_EQ(boxes.seen.back().icon, platform::TBoxIcon::Error);
+        EXPECT_EQ(form.CurrentTopic, number);
+        EXPECT_TRUE(form.visible());
+    }
+}
+
 // Folder names that a shell would read as commands, patterns or several words.
 struct FolderCase {
     const char* name;

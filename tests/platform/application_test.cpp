@@ -305,20 +305,10 @@ TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
 // Enter.
 static void TypeIntoFileDialog(const std::string& typed, bool selectAll = false)
 {
-    static std::string text;
-    static bool all;
-    text = typed;
-    all = selectAll;
-    platform::TFileDialog::AnswerForTests = [](Fl_File_Chooser& chooser) {
-        Fl::add_timeout(0.3, [](void* window) {
-            // Without a window manager the keys go where the pointer is.
-            testsupport::MoveMouseTo(static_cast<Fl_Window*>(window), 20, 20);
-            if (all)
-                testsupport::PressKey('a', /*ctrl=*/true);
-            testsupport::TypeText(text);
-            testsupport::PressKey(FL_Enter);
-        }, chooser.showHiddenButton->window());
-    };
+    if (selectAll)
+        testsupport::AnswerFileDialog(typed);
+    else
+        testsupport::TypeIntoFileDialog(typed);
 }
 
 TEST(FileDialog, TheNameTypedIsTheFilesNameQuotesIncluded)

@@ -14,6 +14,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <map>
 #include <string_view>
 
 namespace testsupport {
@@ -28,11 +29,20 @@ void ScreenPosition(const Fl_Widget* widget, int& x, int& y)
     x = self->as_window() ? 0 : widget->x();
     y = self->as_window() ? 0 : widget->y();
     for (const Fl_Window* w = window; w; w = w->window()) {
+        if (!w->window()) {
+            // The top window where the X server has it: the toolkit moves a window that would
+            // stand partly off the screen into it when it is shown, and keeps its own x() and y().
+            int rootX = w->x(), rootY = w->y();
+            Window child;
+            if (const Window xid = fl_xid(const_cast<Fl_Window*>(w)))
+                XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &rootX, &rootY, &child);
+            x += rootX;
+            y += rootY;
+            break;
+        }
+        // A subwindow's position is within its parent window.
         x += w->x();
         y += w->y();
-        if (!w->window())
-            break;
-        // A subwindow's position is within its parent window.
     }
 }
 
@@ -54,9 +64,47 @@ KeySym ToKeySym(int key)
     }
 }
 
+// The key that gives `sym`: the keyboard's own, else a spare key bound to it for the rest of the
+// run, as xdotool does, so that any character can be typed (a Polish letter on a US keyboard).
+KeyCode CodeFor(KeySym sym)
+{
+    if (const KeyCode code = XKeysymToKeycode(fl_display, sym))
+        return code;
+    static std::map<KeySym, KeyCode> bound;
+    if (const auto found = bound.find(sym); found != bound.end())
+        return found->second;
+    int first = 0, last = 0, perKey = 0;
+    XDisplayKeycodes(fl_display, &first, &last);
+    KeySym* map = XGetKeyboardMapping(fl_display, KeyCode(first), last - first + 1, &perKey);
+    KeyCode spare = 0;
+    for (int code = last; code >= first && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perKey; ++i)
+            empty = empty && map[(code - first) * perKey + i] == NoSymbol;
+        if (empty)
+            spare = KeyCode(code);
+    }
+    XFree(map);
+    if (!spare)
+        return 0;
+    KeySym syms[2] = {sym, sym};
+    XChangeKeyboardMapping(fl_display, spare, 2, syms, 1);
+    XSync(fl_display, False);
+    // This connection reads the key too: it must know the new binding before the key comes.
+    XMappingEvent changed{};
+    changed.type = MappingNotify;
+    changed.display = fl_display;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = spare;
+    changed.count = 1;
+    XRefreshKeyboardMapping(&changed);
+    bound[sym] = spare;
+    return spare;
+}
+
 void SendKey(KeySym sym, bool ctrl, bool alt, bool shift)
 {
-    const KeyCode code = XKeysymToKeycode(fl_display, sym);
+    const KeyCode code = CodeFor(sym);
     if (!code)
         return;
     const KeyCode control = XKeysymToKeycode(fl_display, XK_Control_L);
@@ -156,6 +204,18 @@ void ClickAt(const Fl_Widget* widget, int x, int y, int button)
     ReleaseButton(button);
 }
 
+void ReleaseHeldButtons()
+{
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask = 0;
+    XQueryPointer(fl_display, RootWindow(fl_display, fl_screen), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    const unsigned held[] = {Button1Mask, Button2Mask, Button3Mask};
+    for (unsigned button = 1; button <= 3; ++button)
+        if (mask & held[button - 1])
+            ReleaseButton(int(button));
+}
+
 void TurnWheel(int notches)
 {
     const unsigned button = notches > 0 ? 4 : 5;
@@ -180,11 +240,35 @@ void SendKeyNow(int key)
 
 void TypeText(const std::string& text)
 {
-    for (const char c : text) {
-        const bool shift = (c >= 'A' && c <= 'Z') || std::string_view("!\"#$%&()*+:<>?@^_{|}~").find(c) != std::string_view::npos;
-        SendKey(KeySym(static_cast<unsigned char>(c)), false, false, shift);
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            const bool shift = (c >= 'A' && c <= 'Z') || std::string_view("!\"#$%&()*+:<>?@^_{|}~").find(char(c)) != std::string_view::npos;
+            SendKey(KeySym(c), false, false, shift);
+            ++i;
+            continue;
+        }
+        // A character beyond ASCII: its Unicode keysym.
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        unsigned long point = c & (0x7F >> length);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        SendKey(KeySym(0x01000000 | point), false, false, false);
+        i += size_t(length);
     }
     Settle();
+}
+
+bool WaitViewable(const Fl_Window* window, int timeoutMs)
+{
+    auto* shown = const_cast<Fl_Window*>(window);
+    return WaitUntil([&] {
+        if (!shown->shown())
+            return false;
+        XWindowAttributes attributes;
+        const Window xid = fl_xid(shown);
+        return XGetWindowAttributes(fl_display, xid, &attributes) && attributes.map_state == IsViewable;
+    }, timeoutMs);
 }
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Fl_Widget;
+class Fl_Window;
 
 namespace testsupport {
 
@@ -36,12 +37,19 @@ void MoveMouseTo(const Fl_Widget* widget, int x, int y);
 void PressButton(int button = 1);
 void ReleaseButton(int button = 1);
 void ClickAt(const Fl_Widget* widget, int x, int y, int button = 1);
+// Lets go of any mouse button held down (a press that opened a box holds the pointer to its
+// window until it is let go).
+void ReleaseHeldButtons();
 // One notch of the wheel: up (away from the user) for a positive count.
 void TurnWheel(int notches);
 // A key by its FLTK key code (FL_Enter, 'a', ...), with Ctrl / Alt held when asked.
 void PressKey(int key, bool ctrl = false, bool alt = false);
 // The same key, sent to the X server without waiting: it arrives while the event loop runs on.
 void SendKeyNow(int key);
+// Text key by key, UTF-8: characters the keyboard lacks are typed through a spare key.
 void TypeText(const std::string& text);
+
+// Waits until the window is on the screen, where input can reach it.
+bool WaitViewable(const Fl_Window* window, int timeoutMs = 10000);
 
 }  // namespace testsupport

@@ -971,6 +971,62 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ExpectViewGoesOn();
 }
 
+TEST_F(ViewerExport, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
+{
+    // The error box of a file that cannot be made: the window and its view go on.
+    for (const Answer& way : {AnswerByClick("OK"), AnswerByKey("Enter", FL_Enter), AnswerByKey("Space", ' '),
+                              AnswerByKey("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
+        const size_t before = boxes.seen.size();
+        AnswerFileDialog("/proc/lumidor.bmp");
+        ChooseSavePicture();
+        ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
+        ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
+        EXPECT_EQ(boxes.seen.back().text, "Cannot create file /proc/lumidor.bmp.");
+        ExpectViewGoesOn();
+    }
+    const size_t errors = boxes.seen.size();
+
+    // The progress box of a save that waits for its reader: each answer stops the save quietly.
+    // (The box leaves the keyboard focus in the window, so Space goes there, not to "Anuluj".)
+    for (const Answer& way : {AnswerByClick("Anuluj"), AnswerByKey("Escape", FL_Escape)}) {
+        SCOPED_TRACE(way.name);
+        const std::unique_ptr<StalledReader> reader = StallASave();
+        ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
+        way.give(form->Saving.ProgressBox());
+        ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
+        EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
+        fs::remove(folder / "pipe.bmp");
+    }
+    EXPECT_EQ(boxes.seen.size(), errors) << "a cancel in time says nothing";
+
+    // The save dialog: a name typed, then Enter or "OK", saves the picture; Escape or "Anuluj"
+    // writes nothing.
+    const struct {
+        Answer way;
+        bool takes;
+    } dialogWays[] = {{AnswerByKey("Enter", FL_Enter), true},
+                      {AnswerByClick("OK"), true},
+                      {AnswerByKey("Escape", FL_Escape), false},
+                      {AnswerByClick("Anuluj"), false}};
+    std::vector<std::string> saved;
+    for (const auto& [way, takes] : dialogWays) {
+        SCOPED_TRACE(way.name);
+        const fs::path path = folder / ("obraz " + way.name + ".bmp");
+        AnswerFileDialog(way, takes ? path.string() : std::string());
+        ChooseSavePicture();
+        ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); }));
+        if (takes) {
+            EXPECT_EQ(ReadFile(path).size(), bitmapfile::FileBytes(672, 594));
+            saved.push_back(path.filename());
+        }
+        EXPECT_EQ(folder.Entries(), saved);
+        ExpectViewGoesOn();
+    }
+    EXPECT_EQ(boxes.seen.size(), errors);
+}
+
 TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
 {
     const std::unique_ptr<StalledReader> reader = StallASave();
