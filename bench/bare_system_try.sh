@@ -67,7 +67,7 @@ log() { printf '== %s\n' "$*" >&2; }
 desktop_packages="libx11-6 libxext6 libxrender1 libxcursor1 libxfixes3 libxinerama1 libxft2
     fontconfig fonts-dejavu-core libfreetype6 libpng16-16 zlib1g libgl1 libegl1 libgl1-mesa-dri
     xvfb xauth x11-utils"
-observer_packages="imagemagick x11-utils"
+observer_packages="imagemagick x11-utils xdotool"
 
 # Runs a command as root inside a root, with network for apt.
 as_root_in() {
