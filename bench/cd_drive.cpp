@@ -14,7 +14,8 @@
 // and "seek" when the read cost one. Without --foreground the command returns once
 // the disc is mounted and the drive runs on in the background. Stop it with `umount MOUNT-POINT`
 // (or fusermount3 -u), or with SIGTERM / SIGINT / SIGHUP to the drive; it is unmounted when the
-// drive ends in any way, even killed (auto_unmount). At its end the drive prints what it read.
+// drive ends in any way, even killed (auto_unmount). At its end the drive prints what it read:
+// bytes, reads, seeks, and the folders looked into (in how many runs one after another).
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
@@ -56,7 +57,8 @@ struct Drive {
     FILE* log = nullptr;
 
     // What the drive did, for its report.
-    unsigned long long bytes = 0, reads = 0, seeks = 0, folders = 0;
+    unsigned long long bytes = 0, reads = 0, seeks = 0, folders = 0, folderRuns = 0;
+    bool lastWasFolder = false;
     Clock::duration busy{};
 };
 
@@ -90,6 +92,7 @@ void Spin(Drive& drive, const std::string& path, ino_t file, off_t offset, size_
     }
     drive.lastFile = file;
     drive.lastEnd = offset + static_cast<off_t>(bytes);
+    drive.lastWasFolder = false;
     drive.bytes += bytes;
     ++drive.reads;
     drive.busy += time;
@@ -102,7 +105,9 @@ void ReadFolder(const std::string& folder)
     Drive& drive = TheDrive();
     if (drive.foldersRead.insert(folder).second) {
         ++drive.folders;
+        drive.folderRuns += !drive.lastWasFolder;
         Spin(drive, folder, 0, -2, 2048);
+        drive.lastWasFolder = true;
     }
 }
 
@@ -318,8 +323,8 @@ int main(int argc, char** argv)
         fuse_unmount(session);
     }
     fuse_destroy(session);
-    std::fprintf(stderr, "cd_drive: read %.1f MB in %llu reads with %llu seeks, %llu folders, busy %.2f s\n",
-                 drive.bytes / 1e6, drive.reads, drive.seeks, drive.folders,
+    std::fprintf(stderr, "cd_drive: read %.1f MB in %llu reads with %llu seeks, %llu folders in %llu runs, busy %.2f s\n",
+                 drive.bytes / 1e6, drive.reads, drive.seeks, drive.folders, drive.folderRuns,
                  std::chrono::duration<double>(drive.busy).count());
     if (drive.log)
         std::fclose(drive.log);

@@ -6,8 +6,9 @@
 //     drive (cd_drive: 3.6 MB/s, 100 ms a seek, mounted afresh for each start, the files where
 //     the image lays them out) and warm;
 //   - the drive's floor for that start: the same start from a drive whose seeks cost nothing,
-//     plus the seeks no layout of the image avoids (each folder's record lies among the image's
-//     directories, apart from the files: a seek to it and one back), and the start's ratio to it;
+//     plus the seeks no layout of the image avoids (the folders' records lie among the image's
+//     directories, apart from the files: a seek to each, and one back after each run of them),
+//     and the start's ratio to it;
 //   - the image's size and the disc's largest files.
 // The first picture is watched on the screen through X, with no help from the program: a new
 // top-level window of the program mapped, and in it what the disc's own content draws (the
@@ -600,7 +601,7 @@ int main(int argc, char** argv)
         // From the simulated CD drive, mounted afresh so that nothing of it is cached; then from one
         // whose seeks cost nothing, for the floor.
         const auto fromDrive = [&](const std::vector<std::string>& options, const char* what, std::string& report,
-                                   double& megabytes, double& seeks, double& folders) {
+                                   double& megabytes, double& seeks, double& folderSeeks) {
             std::vector<double> times, megabyteList, seekList, folderList;
             for (int i = 0; i < driveStarts && !Interrupted; ++i) {
                 DriveMount drive(disc, mountPoint, options);
@@ -610,34 +611,35 @@ int main(int argc, char** argv)
                 }
                 times.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(driveTimeout)));
                 report = drive.Unmount();
-                double m = 0, s = 0, f = 0;
-                if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks, %lf folders", &m, &s,
-                                &f) == 3) {
+                double m = 0, s = 0, f = 0, r = 0;
+                if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks, %lf folders in %lf runs",
+                                &m, &s, &f, &r) == 4) {
                     megabyteList.push_back(m);
                     seekList.push_back(s);
-                    folderList.push_back(f);
+                    folderList.push_back(f + r);
                 }
                 std::fprintf(stderr, "  %s start %d: %s (%s)\n", what, i + 1, SecondsText(times.back()).c_str(),
                              report.c_str());
             }
             megabytes = Median(megabyteList);
             seeks = Median(seekList);
-            folders = Median(folderList);
+            folderSeeks = Median(folderList);
             return Median(times);
         };
         std::string report, floorReport;
-        double folders = 0, unused = 0;
-        figures.drive = fromDrive(driveOptions, "CD drive", report, figures.driveMegabytes, figures.driveSeeks, folders);
+        double folderSeeks = 0, unused = 0;
+        figures.drive =
+            fromDrive(driveOptions, "CD drive", report, figures.driveMegabytes, figures.driveSeeks, folderSeeks);
         std::vector<std::string> noSeeks = driveOptions;
         noSeeks.insert(noSeeks.end(), {"--seek", "0.001"});
-        const double seekless = fromDrive(noSeeks, "seekless drive", floorReport, unused, unused, folders);
+        const double seekless = fromDrive(noSeeks, "seekless drive", floorReport, unused, unused, folderSeeks);
         if (seekless >= 0)
-            figures.floor = seekless + 2 * folders * 0.1;
+            figures.floor = seekless + folderSeeks * 0.1;
         if (driveStarts > 0) {
             std::printf("  to the %s from the CD drive (3.6 MB/s, 100 ms a seek): %s\n    last start: %s\n",
                         program.picture, SecondsText(figures.drive).c_str(), report.c_str());
-            std::printf("  the drive's floor: %s (%s without seeks, %.0f folders), the start %.2fx it\n",
-                        SecondsText(figures.floor).c_str(), SecondsText(seekless).c_str(), folders,
+            std::printf("  the drive's floor: %s (%s without seeks, %.0f seeks for the folders), the start %.2fx it\n",
+                        SecondsText(figures.floor).c_str(), SecondsText(seekless).c_str(), folderSeeks,
                         figures.floor > 0 ? figures.drive / figures.floor : 0.0);
         }
         std::fflush(stdout);
