@@ -12,9 +12,14 @@
 # the full root with an X server that has GLX, on the full root with an X server without GLX (as
 # remote X or VNC), and on the copy without libgl1 (its X server from the full root). Each time
 # autorun.sh and each program are started straight from the disc, one at a time, as an unprivileged
-# user with a fresh writable home, the disc mounted read-only where desktops mount media. Every run
-# gets a screenshot, the list of windows on the screen, its output, how it ended (its exit status,
-# or still running after the wait and then sent TERM) and what it left in its home and /tmp.
+# user with a fresh writable home, the disc mounted read-only where desktops mount media. While it
+# runs, it is answered as a visitor would, with real input (xdotool, through XTEST): each box it
+# shows gets a click on its button, and the menu gets a click on "Schematy pomiarowe" and then on
+# "URUCHOM >>", after which the program it starts must show its window (its boxes are answered
+# too). Every run gets what was pressed and what came of it, a screenshot of each box and of the
+# screen, the list of windows on the screen, its output, how it ended (its exit status and the
+# signal that ended it, or still running after the wait and then sent TERM) and what it left in
+# its home and /tmp.
 # With --with PACKAGE, the disc is also tried (with and without GLX) on a copy of each release's
 # root that has that package too: to see how far the programs get once a library they lack is there.
 # Screenshots are taken from a separate observer root, so that the screenshot tool's libraries
@@ -42,7 +47,7 @@ while [ $# -gt 0 ]; do
         --out) out=$2; shift 2 ;;
         --wait) wait_s=$2; shift 2 ;;
         --prepare-only) prepare_only=1; shift ;;
-        -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) disc=$1; shift ;;
     esac
@@ -67,7 +72,7 @@ log() { printf '== %s\n' "$*" >&2; }
 desktop_packages="libx11-6 libxext6 libxrender1 libxcursor1 libxfixes3 libxinerama1 libxft2
     fontconfig fonts-dejavu-core libfreetype6 libpng16-16 zlib1g libgl1 libegl1 libgl1-mesa-dri
     xvfb xauth x11-utils"
-observer_packages="imagemagick x11-utils"
+observer_packages="imagemagick x11-utils xdotool"  # xdotool: the visitor's clicks
 
 # Runs a command as root inside a root, with network for apt.
 as_root_in() {
@@ -148,6 +153,12 @@ make_root_with() {
 prepare() {
     local release package
     make_root bookworm "$roots/observer" "$observer_packages" || return 1
+    # An observer made before it gave the clicks lacks xdotool.
+    if [ ! -x "$roots/observer/usr/bin/xdotool" ]; then
+        log "adding xdotool to $roots/observer"
+        as_root_in "$roots/observer" sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends xdotool' \
+            >"$roots/observer.apt.log" 2>&1 || { echo "cannot add xdotool, see $roots/observer.apt.log" >&2; return 1; }
+    fi
     for release in "${releases[@]}"; do
         make_root "$release" "$roots/$release" "$desktop_packages" || return 1
         make_root_without "$roots/$release" libgl1 "$roots/$release-nolibgl" || return 1
@@ -268,11 +279,112 @@ shown_windows() {
         done'
 }
 
+# The windows on the screen, one a line: "id x y width height class name" (the class from
+# WM_CLASS, "-" when there is none).
+windows_now() {
+    observe "$1" sh -c '
+        for id in $(xwininfo -root -children 2>/dev/null | sed -n "s/^ *\(0x[0-9a-f]*\) .*/\1/p"); do
+            info=$(xwininfo -id "$id" 2>/dev/null)
+            printf "%s\n" "$info" | grep -q "Map State: IsViewable" || continue
+            value() { printf "%s\n" "$info" | sed -n "s/^ *$1: *//p"; }
+            class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n "s/.*= \".*\", \"\(.*\)\"$/\1/p")
+            name=$(printf "%s\n" "$info" | sed -n "s/^xwininfo: Window id: [^ ]* //p" | sed "s/^\"\(.*\)\"\$/\1/")
+            printf "%s %s %s %s %s %s %s\n" "$id" "$(value "Absolute upper-left X")" \
+                "$(value "Absolute upper-left Y")" "$(value Width)" "$(value Height)" "${class:--}" "$name"
+        done'
+}
+
+# A click of the first mouse button at a point of the screen, sent through XTEST as a hand's.
+click_at() {
+    observe "$1" xdotool mousemove --sync "$2" "$3" click 1
+}
+
+# How many pixels of the screen's area (x y width height) are dark, as a control's text is.
+dark_pixels() {
+    observe "$1" sh -c 'import -window root png:- | convert - -crop "$3x$4+$1+$2" +repage -colorspace gray \
+        -threshold 37% -negate -format "%[fx:round(mean*w*h)]" info:' - "$2" "$3" "$4" "$5" 2>/dev/null || echo 0
+}
+
+# Waits (at most the run's wait) until the condition holds; false when it never did.
+wait_until() {
+    local deadline=$((SECONDS + wait_s))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+window_gone() { ! windows_now "$1" | grep -q "^$2 "; }
+menu_armed() { [ "$(dark_pixels "$1" $(($2 + 528)) $(($3 + 397)) 137 33)" -gt 20 ]; }
+new_window() { windows_now "$1" | grep -v -F -f "$2" | grep -q .; }
+
+# Answers the program as a visitor would, with real input (xdotool, through XTEST), while it runs
+# and the run's wait lasts: every box with a click on its button (xmessage's "okay" at its lower
+# left, a program's box's last button at its lower right), and in the menu "Schematy pomiarowe",
+# then, once armed, "URUCHOM >>", after which the started program's window is awaited (and its
+# boxes are answered too). Each step goes to the run's pressed.txt, with a screenshot of each box.
+press_through() {
+    local dir=$1 pid=$2 deadline=$((SECONDS + wait_s)) boxes=0 menu_pressed=
+    local id x y w h class name acted
+    : >"$dir/pressed.txt"
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+        acted=
+        while read -r id x y w h class name; do
+            [ -n "$id" ] || continue
+            if [ "$class" = Xmessage ] || [ "$h" -lt 300 ]; then
+                boxes=$((boxes + 1))
+                observe "$dir" import -window root "/tmp/out/box-$boxes.png" >/dev/null 2>&1
+                if [ "$class" = Xmessage ]; then
+                    click_at "$dir" $((x + 25)) $((y + h - 14))
+                else
+                    click_at "$dir" $((x + w - 12 - 37)) $((y + h - 12 - 12))
+                fi
+                if wait_until window_gone "$dir" "$id"; then
+                    echo "box $boxes \"$name\" (${w}x$h, box-$boxes.png): clicked its button, it closed"
+                else
+                    echo "box $boxes \"$name\" (${w}x$h, box-$boxes.png): clicked its button, it stayed open"
+                fi >>"$dir/pressed.txt"
+                acted=1
+                break
+            elif [ "$name" = "CD-ROM Content" ] && [ -z "$menu_pressed" ]; then
+                menu_pressed=1
+                windows_now "$dir" | cut -d' ' -f1 | sed 's/$/ /' >"$dir/before-start.txt"
+                click_at "$dir" $((x + 7 + 108)) $((y + 72 + 28))
+                if ! wait_until menu_armed "$dir" "$x" "$y"; then
+                    echo "menu: clicked \"Schematy pomiarowe\", \"URUCHOM >>\" was not armed" >>"$dir/pressed.txt"
+                    break
+                fi
+                click_at "$dir" $((x + 528 + 68)) $((y + 397 + 16))
+                if wait_until new_window "$dir" "$dir/before-start.txt"; then
+                    echo "menu: clicked \"Schematy pomiarowe\" and \"URUCHOM >>\": a window came: $(windows_now "$dir" |
+                        grep -v -F -f "$dir/before-start.txt" |
+                        awk '{ name = $7; for (i = 8; i <= NF; i++) name = name " " $i
+                                printf "\"%s\" %sx%s (class %s); ", name, $4, $5, $6 }')"
+                else
+                    echo "menu: clicked \"Schematy pomiarowe\" and \"URUCHOM >>\": no window came"
+                fi >>"$dir/pressed.txt"
+                acted=1
+                break
+            fi
+        done < <(windows_now "$dir")
+        [ -n "$acted" ] || sleep 0.2
+    done
+}
+
+# How a program ended, in words: its status, and the signal that ended it where there was one.
+status_words() {
+    if [ "$1" -gt 128 ]; then
+        printf 'status %s (signal %s, %s)' "$1" $(($1 - 128)) "$(kill -l $(($1 - 128)) 2>/dev/null)"
+    else
+        printf 'status %s' "$1"
+    fi
+}
+
 summary=$out/summary.txt
 : >"$summary"
 
-# One program from the disc: started, given the wait, looked at, then asked to end (TERM) and,
-# if need be, killed. What it printed, how it ended, what it left behind go to the run's folder.
+# One program from the disc: started, answered (press_through) for the wait, looked at, then
+# asked to end (TERM) and, if need be, killed. What it printed, what was pressed, how it ended
+# and what it left behind go to the run's folder.
 try_one() {
     local root=$1 run=$2 name=$3; shift 3
     local dir=$run/$name
@@ -280,15 +392,15 @@ try_one() {
     chown -R "$visitor_uid:$visitor_uid" "$dir"
     local start=$(date +%s.%N)
     as_visitor_in "$root" "$dir" "$@" >"$dir/output.txt" 2>&1 &
-    local pid=$! waited=0 outcome status
-    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt $((wait_s * 5)) ]; do
-        sleep 0.2
-        waited=$((waited + 1))
-    done
-    local windows=
+    local pid=$! outcome status
+    press_through "$dir" "$pid"
+    local windows= running=
     if kill -0 "$pid" 2>/dev/null; then
         observe "$dir" import -window root /tmp/out/screen.png >/dev/null 2>&1
         windows=$(shown_windows "$dir")
+        # What runs in the sandbox then: the program, and what it started (from the menu).
+        running=$(for p in $(descendants "$pid"); do cat /proc/"$p"/comm 2>/dev/null; done | grep -v '^bwrap$' | sort |
+                  uniq -c | awk '{ printf "%s%s; ", $2, ($1 > 1 ? " (" $1 ")" : "") }')
         # TERM to what runs in the sandbox, as a closing session would send it.
         local p
         for p in $(descendants "$pid"); do
@@ -301,12 +413,13 @@ try_one() {
             outcome="running after ${wait_s}s; did not end on TERM, killed"
         else
             wait "$pid"; status=$?
-            outcome="running after ${wait_s}s; ended on TERM (status $status)"
+            outcome="running after ${wait_s}s; ended on TERM ($(status_words "$status"))"
         fi
         wait "$pid" 2>/dev/null
     else
         wait "$pid"; status=$?
-        outcome=$(awk -v s="$status" -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "exited with status %s after %.1fs", s, b - a }')
+        outcome=$(awk -v s="$(status_words "$status")" -v a="$start" -v b="$(date +%s.%N)" \
+            'BEGIN { printf "exited with %s after %.1fs", s, b - a }')
     fi
     # Files left in the home and /tmp, counted by the folder they are in (two levels down).
     local left
@@ -316,7 +429,9 @@ try_one() {
                      END { for (k in n) printf "%s; ", (n[k] > 1 ? k " (" n[k] " files)" : one[k]) }')
     {
         printf '%s: %s\n' "${run#"$out"/}/$name" "$outcome"
+        [ -s "$dir/pressed.txt" ] && sed 's/^/    pressed: /' "$dir/pressed.txt"
         [ -n "$windows" ] && printf '    windows: %s\n' "$windows"
+        [ -n "$running" ] && printf '    running before TERM: %s\n' "$running"
         [ -s "$dir/screen.png" ] && printf '    screenshot: %s\n' "$dir/screen.png"
         [ -n "$left" ] && printf '    left behind: %s\n' "$left"
         if [ -s "$dir/output.txt" ]; then

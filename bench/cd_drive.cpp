@@ -4,13 +4,18 @@
 // where the last one ended (another file, or another place in the same file) first costs a seek.
 // The first look into each folder costs a seek and a sector too (its directory record); after
 // that the kernel keeps the names, as it does for a real disc.
-//   cd_drive [--foreground] [--rate MB/s] [--seek ms] [--log FILE] FOLDER MOUNT-POINT
+// With --layout, the drive knows where each file lies in the disc's image (lines "OFFSET PATH",
+// the byte where the file begins and its path from the disc's root, as `disc_start_meter` makes
+// them from the image): a read that goes on where the last one ended, across the padding of the
+// last sector into the next file too, costs no seek. Without it, every other file is a seek.
+//   cd_drive [--foreground] [--rate MB/s] [--seek ms] [--log FILE] [--layout FILE] FOLDER MOUNT-POINT
 // Defaults: 3.6 MB/s (a 24x drive), 100 ms a seek. With --log, each read is written to FILE as it
 // is served, one a line: the path on the disc (a folder's ends with "/"), the offset, the length,
 // and "seek" when the read cost one. Without --foreground the command returns once
 // the disc is mounted and the drive runs on in the background. Stop it with `umount MOUNT-POINT`
 // (or fusermount3 -u), or with SIGTERM / SIGINT / SIGHUP to the drive; it is unmounted when the
-// drive ends in any way, even killed (auto_unmount). At its end the drive prints what it read.
+// drive ends in any way, even killed (auto_unmount). At its end the drive prints what it read:
+// bytes, reads, seeks, and the folders looked into (in how many runs one after another).
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
@@ -24,6 +29,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -39,14 +46,19 @@ struct Drive {
     double bytesPerSecond = 3.6e6;
     Clock::duration seek = std::chrono::milliseconds(100);
 
-    // Where the last read ended: the file (its inode in the folder) and the offset.
+    // Where each file begins on the disc (from --layout); empty: not known.
+    std::map<std::string, off_t> layout;
+
+    // Where the last read ended: the file (its inode in the folder, or 1 for the whole disc when
+    // the layout is known) and the offset.
     ino_t lastFile = 0;
     off_t lastEnd = -1;
     std::set<std::string> foldersRead;
     FILE* log = nullptr;
 
     // What the drive did, for its report.
-    unsigned long long bytes = 0, reads = 0, seeks = 0;
+    unsigned long long bytes = 0, reads = 0, seeks = 0, folders = 0, folderRuns = 0;
+    bool lastWasFolder = false;
     Clock::duration busy{};
 };
 
@@ -65,7 +77,10 @@ void Spin(Drive& drive, const std::string& path, ino_t file, off_t offset, size_
 {
     Clock::duration time = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(bytes) / drive.bytesPerSecond));
-    const bool seek = file != drive.lastFile || offset != drive.lastEnd;
+    // A sector is the least the drive reads: the rest of the last one is no jump.
+    const off_t sector = 2048;
+    const bool seek = file != drive.lastFile || offset < drive.lastEnd || offset >= drive.lastEnd + sector ||
+                      (offset != drive.lastEnd && drive.layout.empty());
     if (seek) {
         time += drive.seek;
         ++drive.seeks;
@@ -77,6 +92,7 @@ void Spin(Drive& drive, const std::string& path, ino_t file, off_t offset, size_
     }
     drive.lastFile = file;
     drive.lastEnd = offset + static_cast<off_t>(bytes);
+    drive.lastWasFolder = false;
     drive.bytes += bytes;
     ++drive.reads;
     drive.busy += time;
@@ -87,8 +103,12 @@ void Spin(Drive& drive, const std::string& path, ino_t file, off_t offset, size_
 void ReadFolder(const std::string& folder)
 {
     Drive& drive = TheDrive();
-    if (drive.foldersRead.insert(folder).second)
+    if (drive.foldersRead.insert(folder).second) {
+        ++drive.folders;
+        drive.folderRuns += !drive.lastWasFolder;
         Spin(drive, folder, 0, -2, 2048);
+        drive.lastWasFolder = true;
+    }
 }
 
 std::string ParentOf(const char* path)
@@ -150,8 +170,12 @@ int Read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_in
     const ssize_t n = pread(file->fd, buffer, size, offset);
     if (n < 0)
         return -errno;
-    if (n > 0)
-        Spin(TheDrive(), path ? path : "?", file->inode, offset, static_cast<size_t>(n));
+    Drive& drive = TheDrive();
+    const auto place = drive.layout.find(path ? path : "");
+    if (n > 0 && place != drive.layout.end())
+        Spin(drive, path, 1, place->second + offset, static_cast<size_t>(n));
+    else if (n > 0)
+        Spin(drive, path ? path : "?", file->inode, offset, static_cast<size_t>(n));
     return static_cast<int>(n);
 }
 
@@ -194,7 +218,8 @@ int Access(const char* path, int mode)
 
 [[noreturn]] void Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--foreground] [--rate MB/s] [--seek ms] [--log FILE] FOLDER MOUNT-POINT\n",
+    std::fprintf(stderr,
+                 "usage: %s [--foreground] [--rate MB/s] [--seek ms] [--log FILE] [--layout FILE] FOLDER MOUNT-POINT\n",
                  program);
     std::exit(2);
 }
@@ -228,6 +253,16 @@ int main(int argc, char** argv)
             drive.log = std::fopen(argv[++i], "w");
             if (!drive.log) {
                 std::perror(argv[i]);
+                return 1;
+            }
+        } else if (argument == "--layout" && i + 1 < argc) {
+            std::ifstream layout(argv[++i]);
+            long long start;
+            std::string file;
+            while (layout >> start && std::getline(layout >> std::ws, file))
+                drive.layout[file] = static_cast<off_t>(start);
+            if (drive.layout.empty()) {
+                std::fprintf(stderr, "%s: no layout in %s\n", argv[0], argv[i]);
                 return 1;
             }
         } else if (argument.starts_with("-"))
@@ -288,8 +323,9 @@ int main(int argc, char** argv)
         fuse_unmount(session);
     }
     fuse_destroy(session);
-    std::fprintf(stderr, "cd_drive: read %.1f MB in %llu reads with %llu seeks, busy %.2f s\n", drive.bytes / 1e6,
-                 drive.reads, drive.seeks, std::chrono::duration<double>(drive.busy).count());
+    std::fprintf(stderr, "cd_drive: read %.1f MB in %llu reads with %llu seeks, %llu folders in %llu runs, busy %.2f s\n",
+                 drive.bytes / 1e6, drive.reads, drive.seeks, drive.folders, drive.folderRuns,
+                 std::chrono::duration<double>(drive.busy).count());
     if (drive.log)
         std::fclose(drive.log);
     return status;

@@ -3,7 +3,12 @@
 //     from the page cache (posix_fadvise DONTNEED), the program started from the disc's root,
 //     and once its first picture shows, the disc's pages in the cache counted (as fincore does);
 //   - the time from start to the first picture, cold from the staged folder, from a simulated CD
-//     drive (cd_drive: 3.6 MB/s, 100 ms a seek, mounted afresh for each start) and warm;
+//     drive (cd_drive: 3.6 MB/s, 100 ms a seek, mounted afresh for each start, the files where
+//     the image lays them out) and warm;
+//   - the drive's floor for that start: the same start from a drive whose seeks cost nothing,
+//     plus the seeks no layout of the image avoids (the folders' records lie among the image's
+//     directories, apart from the files: a seek to each, and one back after each run of them),
+//     and the start's ratio to it;
 //   - the image's size and the disc's largest files.
 // The first picture is watched on the screen through X, with no help from the program: a new
 // top-level window of the program mapped, and in it what the disc's own content draws (the
@@ -331,7 +336,8 @@ double TimeToPicture(const ScreenWatch& screen, const fs::path& root, const Prog
 // The disc served by cd_drive at a mount point of its own, for one start.
 class DriveMount {
 public:
-    DriveMount(const fs::path& disc, const fs::path& mountPoint) : m_mountPoint(mountPoint)
+    DriveMount(const fs::path& disc, const fs::path& mountPoint, std::vector<std::string> options)
+        : m_mountPoint(mountPoint)
     {
         fs::create_directories(mountPoint);
         int out[2];
@@ -342,7 +348,13 @@ public:
             dup2(out[1], 2);
             close(out[0]);
             close(out[1]);
-            execl(CD_DRIVE, CD_DRIVE, "--foreground", disc.c_str(), mountPoint.c_str(), static_cast<char*>(nullptr));
+            options.insert(options.begin(), {CD_DRIVE, "--foreground"});
+            options.insert(options.end(), {disc.string(), mountPoint.string()});
+            std::vector<char*> args;
+            for (std::string& option : options)
+                args.push_back(option.data());
+            args.push_back(nullptr);
+            execv(CD_DRIVE, args.data());
             _exit(127);
         }
         close(out[1]);
@@ -394,6 +406,34 @@ private:
     std::string m_text;
 };
 
+// Where the image lays out each file ("OFFSET PATH" lines for the drive's --layout), written
+// to `layout`; false when the image cannot be read.
+bool WriteLayout(const fs::path& image, const fs::path& layout)
+{
+    const std::string command = "xorriso -indev '" + image.string() + "' -find / -type f -exec report_lba -- 2>/dev/null";
+    FILE* report = popen(command.c_str(), "r");
+    if (!report)
+        return false;
+    FILE* out = std::fopen(layout.c_str(), "w");
+    int files = 0;
+    char line[4096];
+    while (out && std::fgets(line, sizeof line, report)) {
+        long long lba, blocks, size;
+        int path = 0;
+        if (std::sscanf(line, "File data lba: %*d , %lld , %lld , %lld , '%n", &lba, &blocks, &size, &path) == 3 &&
+            path > 0) {
+            std::string name = line + path;
+            name.erase(name.find_last_of('\''));
+            std::fprintf(out, "%lld %s\n", lba * 2048, name.c_str());
+            ++files;
+        }
+    }
+    pclose(report);
+    if (out)
+        std::fclose(out);
+    return files > 0;
+}
+
 // ---- Report ----
 
 std::string Megabytes(uint64_t bytes)
@@ -414,7 +454,7 @@ std::string SecondsText(double seconds)
 
 struct Figures {
     uint64_t coldBytes = 0;
-    double cold = -1, drive = -1, warm = -1;
+    double cold = -1, drive = -1, floor = -1, warm = -1;
     double driveMegabytes = -1, driveSeeks = -1;  // as the drive reports them
 };
 
@@ -500,7 +540,12 @@ int main(int argc, char** argv)
         std::perror("mkdtemp");
         return 1;
     }
-    const fs::path scratch = folderTemplate, mountPoint = scratch / "cd";
+    const fs::path scratch = folderTemplate, mountPoint = scratch / "cd", layout = scratch / "layout";
+    std::vector<std::string> driveOptions;
+    if (fs::is_regular_file(image) && WriteLayout(image, layout))
+        driveOptions = {"--layout", layout.string()};
+    else
+        std::printf("no image to lay the drive's files out by: each file is a seek of its own\n");
 
     std::printf("disc %s: %zu files, %s\n", disc.c_str(), files.size(), Megabytes(discBytes).c_str());
     if (fs::is_regular_file(image))
@@ -553,32 +598,50 @@ int main(int argc, char** argv)
         std::printf("  to the %s, cold from the staged folder: %s\n", program.picture, SecondsText(figures.cold).c_str());
         std::fflush(stdout);
 
-        // From the simulated CD drive, mounted afresh so that nothing of it is cached.
-        std::vector<double> driveTimes, driveMegabytes, driveSeeks;
-        std::string report;
-        for (int i = 0; i < driveStarts && !Interrupted; ++i) {
-            DriveMount drive(disc, mountPoint);
-            if (!drive.Mounted()) {
-                std::fprintf(stderr, "the simulated CD drive did not mount: %s\n", drive.Unmount().c_str());
-                break;
+        // From the simulated CD drive, mounted afresh so that nothing of it is cached; then from one
+        // whose seeks cost nothing, for the floor.
+        const auto fromDrive = [&](const std::vector<std::string>& options, const char* what, std::string& report,
+                                   double& megabytes, double& seeks, double& folderSeeks) {
+            std::vector<double> times, megabyteList, seekList, folderList;
+            for (int i = 0; i < driveStarts && !Interrupted; ++i) {
+                DriveMount drive(disc, mountPoint, options);
+                if (!drive.Mounted()) {
+                    std::fprintf(stderr, "the simulated CD drive did not mount: %s\n", drive.Unmount().c_str());
+                    break;
+                }
+                times.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(driveTimeout)));
+                report = drive.Unmount();
+                double m = 0, s = 0, f = 0, r = 0;
+                if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks, %lf folders in %lf runs",
+                                &m, &s, &f, &r) == 4) {
+                    megabyteList.push_back(m);
+                    seekList.push_back(s);
+                    folderList.push_back(f + r);
+                }
+                std::fprintf(stderr, "  %s start %d: %s (%s)\n", what, i + 1, SecondsText(times.back()).c_str(),
+                             report.c_str());
             }
-            driveTimes.push_back(TimeToPicture(screen, mountPoint, program, std::chrono::seconds(driveTimeout)));
-            report = drive.Unmount();
-            double megabytes = 0, seeks = 0;
-            if (std::sscanf(report.c_str(), "cd_drive: read %lf MB in %*u reads with %lf seeks", &megabytes, &seeks) ==
-                2) {
-                driveMegabytes.push_back(megabytes);
-                driveSeeks.push_back(seeks);
-            }
-            std::fprintf(stderr, "  CD drive start %d: %s (%s)\n", i + 1, SecondsText(driveTimes.back()).c_str(),
-                         report.c_str());
-        }
-        figures.drive = Median(driveTimes);
-        figures.driveMegabytes = Median(driveMegabytes);
-        figures.driveSeeks = Median(driveSeeks);
-        if (driveStarts > 0)
+            megabytes = Median(megabyteList);
+            seeks = Median(seekList);
+            folderSeeks = Median(folderList);
+            return Median(times);
+        };
+        std::string report, floorReport;
+        double folderSeeks = 0, unused = 0;
+        figures.drive =
+            fromDrive(driveOptions, "CD drive", report, figures.driveMegabytes, figures.driveSeeks, folderSeeks);
+        std::vector<std::string> noSeeks = driveOptions;
+        noSeeks.insert(noSeeks.end(), {"--seek", "0.001"});
+        const double seekless = fromDrive(noSeeks, "seekless drive", floorReport, unused, unused, folderSeeks);
+        if (seekless >= 0)
+            figures.floor = seekless + folderSeeks * 0.1;
+        if (driveStarts > 0) {
             std::printf("  to the %s from the CD drive (3.6 MB/s, 100 ms a seek): %s\n    last start: %s\n",
-                    program.picture, SecondsText(figures.drive).c_str(), report.c_str());
+                        program.picture, SecondsText(figures.drive).c_str(), report.c_str());
+            std::printf("  the drive's floor: %s (%s without seeks, %.0f seeks for the folders), the start %.2fx it\n",
+                        SecondsText(figures.floor).c_str(), SecondsText(seekless).c_str(), folderSeeks,
+                        figures.floor > 0 ? figures.drive / figures.floor : 0.0);
+        }
         std::fflush(stdout);
 
         // Warm: after one start that fills the cache.
@@ -595,14 +658,17 @@ int main(int argc, char** argv)
     }
     fs::remove_all(scratch, error);
 
-    std::printf("\n| program | read cold before the first picture | from the CD drive | the drive read | cold | warm |\n"
-                "|---|---|---|---|---|---|\n");
+    std::printf("\n| program | read cold before the first picture | from the CD drive | its floor | the drive read | cold | warm |\n"
+                "|---|---|---|---|---|---|---|\n");
     for (const auto& [program, figures] : results) {
         char driveRead[64] = "-";
         if (figures.driveMegabytes >= 0)
             std::snprintf(driveRead, sizeof driveRead, "%.1f MB, %.0f seeks", figures.driveMegabytes, figures.driveSeeks);
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", program->name.c_str(), Megabytes(figures.coldBytes).c_str(),
-                    driveStarts > 0 ? SecondsText(figures.drive).c_str() : "-", driveRead,
+        char floor[64] = "-";
+        if (figures.floor > 0)
+            std::snprintf(floor, sizeof floor, "%.2f s (%.2fx)", figures.floor, figures.drive / figures.floor);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", program->name.c_str(), Megabytes(figures.coldBytes).c_str(),
+                    driveStarts > 0 ? SecondsText(figures.drive).c_str() : "-", floor, driveRead,
                     SecondsText(figures.cold).c_str(), SecondsText(figures.warm).c_str());
     }
     if (fs::is_regular_file(image))

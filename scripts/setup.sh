@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a Debian 12 machine: build tools, FLTK (linked statically)
 # with the X11 and font libraries it draws with, litehtml for the menu's pages, EGL, Mesa
-# OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf and ImageMagick for
-# the CD image, its run paths and its pictures, the XTEST library and xdotool with which the
+# OpenGL/GLU, GoogleTest, Google Benchmark, Xvfb, fonts, xorriso, patchelf, ImageMagick and fonttools for
+# the CD image, its run paths, its pictures and its label face, the XTEST library and xdotool with which the
 # window tests give real input, FUSE for the simulated CD drive of the disc's start
 # benchmark, the Polish locale used by the tests, and for the Windows half the MinGW-w64 cross
 # compiler (POSIX threads) with zlib, and Wine, which runs its tests.
@@ -17,7 +17,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth locales
   fonts-liberation fonts-dejavu-core
-  xorriso imagemagick patchelf libxtst-dev xdotool
+  xorriso imagemagick patchelf libxtst-dev xdotool fonttools
   libfuse3-dev fuse3
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
 )

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -198,6 +199,33 @@ TEST_F(Drive, StreamsAReadThatContinuesTheLastAndSeeksForAnyOther)
     EXPECT_LE(seeks, 8u) << ended.err;
 }
 
+// Knowing where the files lie on the disc (--layout), the drive streams on from one file into
+// the next one laid out after it, across the padding of the first one's last sector; the same
+// files read in the other order cost a seek each.
+TEST_F(Drive, StreamsOnIntoTheNextFileOfTheLayout)
+{
+    testsupport::WriteFile(Source / "folder/first", Pattern(5000));
+    testsupport::WriteFile(Source / "folder/second", Pattern(3000));
+    testsupport::WriteFile(Source / "folder/apart", Pattern(3000));
+    testsupport::WriteFile(Temp / "layout", "2048000 /folder/first\n2054144 /folder/second\n4096000 /folder/apart\n");
+    ChildProcess drive = StartDrive({"--layout", (Temp / "layout").string(), "--log", (Temp / "reads").string()});
+    for (const char* name : {"first", "second", "apart", "first"})
+        testsupport::ReadFile(Disc / "folder" / name);
+    umount2(Disc.c_str(), MNT_DETACH);
+    const ChildResult ended = drive.Wait();
+    EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
+    // The folders' records, then "first" from a seek and "second" straight after it; "apart" is a
+    // seek away, and "first" again comes from the cache.
+    std::ifstream log(Temp / "reads");
+    std::string path, seek, seeks;
+    long long offset;
+    size_t length;
+    while (log >> path >> offset >> length >> seek)
+        if (path.rfind("/folder/", 0) == 0 && path.back() != '/')
+            seeks += path.substr(8) + (seek == "seek" ? "+seek " : " ");
+    EXPECT_EQ(seeks, "first+seek second apart+seek ") << testsupport::ReadFile(Temp / "reads");
+}
+
 // However the drive ends, the disc is unmounted with it; and unmounting the disc ends the drive.
 TEST_F(Drive, LeavesNoMountHoweverItEnds)
 {
@@ -242,6 +270,7 @@ TEST_F(Drive, RefusesWhatItCannotServe)
         {{Source.string()}, 2, "usage:"},
         {{"--rate", "0", Source.string(), Disc.string()}, 2, "usage:"},
         {{"--seek", "x", Source.string(), Disc.string()}, 2, "usage:"},
+        {{"--layout", (Temp / "file").string(), Source.string(), Disc.string()}, 1, "no layout in"},
     };
     for (const auto& c : cases) {
         const ChildResult result = RunProgram(CD_DRIVE, c.args);

@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -598,12 +600,13 @@ TEST(DiscPrograms, AreTheirBuiltFilesLessTheirSymbols)
     }
 }
 
-// Each program reads its whole file before anything else of it runs, from few places: started
-// from the simulated CD drive (cd_drive, fast here) without a display, it ends at once, and the
-// drive's log shows every byte of the program's file read. The places: the file's head (where
-// the system reads the program's headers), the loader's tables and the data it adjusts at the
-// file's end, and from there on one pass; from a drive, each more place is a seek of some 100 ms.
-TEST(DiscPrograms, ReadTheirWholeFileAtStartFromFewPlaces)
+// Each program reads its whole file before anything else of it runs, front to back in one pass:
+// started from the simulated CD drive (cd_drive, fast here) without a display, it ends at once,
+// and the drive's log shows every byte of the program's file read, each read going on where the
+// last one ended. The system reads the program's headers, the loader its dynamic section and the
+// data it adjusts, then the program reads the rest: with the data laid out before the code, none
+// of them jumps to the file's end and back (from a drive, some 100 ms a jump).
+TEST(DiscPrograms, ReadTheirWholeFileAtStartInOnePass)
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "the simulated CD drive needs root and FUSE";
@@ -643,21 +646,51 @@ TEST(DiscPrograms, ReadTheirWholeFileAtStartFromFewPlaces)
         std::string path, seek;
         long long offset;
         size_t length;
-        std::vector<std::pair<long long, long long>> ranges;
-        int seeks = 0;
+        long long covered = 0;
+        bool inOrder = true;
         while (reads >> path >> offset >> length >> seek) {
             if (path != "/" + std::string(program.path))
                 continue;
-            ranges.emplace_back(offset, offset + static_cast<long long>(length));
-            seeks += seek == "seek";
+            inOrder = inOrder && offset == covered;
+            covered = std::max(covered, offset + static_cast<long long>(length));
         }
-        std::sort(ranges.begin(), ranges.end());
-        long long covered = 0;
-        for (const auto& [from, to] : ranges)
-            if (from <= covered)
-                covered = std::max(covered, to);
         EXPECT_EQ(covered, static_cast<long long>(fs::file_size(std::string(STAGED_CD) + "/" + program.path)));
-        EXPECT_LE(seeks, 6) << testsupport::ReadFile(log);
+        EXPECT_TRUE(inOrder) << testsupport::ReadFile(log);
+    }
+}
+
+// The image lays the files out in the order a visitor's computer reads them, so that a drive
+// reads on from one into the next: the autostart file first, then the menu with its start page
+// and style sheet, each topic's page and picture before its program, the viewer's label face
+// right after the viewer.
+TEST(DiscImage, LaysOutWhatIsReadTogetherOneAfterAnother)
+{
+    const ChildResult report = RunProgram(XORRISO, {"-indev", CD_IMAGE, "-find", "/", "-type", "f", "-exec", "report_lba", "--"});
+    ASSERT_TRUE(report.Exited(0)) << report.Describe();
+    // Each file's first block and the block after its last.
+    std::map<std::string, std::pair<long, long>> blocks;
+    const std::regex line(R"(File data lba: *\d+ , *(\d+) , *(\d+) , *\d+ , '(.*)')");
+    std::istringstream lines(report.out);
+    for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        if (std::regex_match(text, match, line))
+            blocks[match[3]] = {std::stol(match[1]), std::stol(match[1]) + std::stol(match[2])};
+    }
+    long first = std::numeric_limits<long>::max();
+    for (const auto& [file, place] : blocks)
+        first = std::min(first, place.first);
+    EXPECT_EQ(blocks["/autorun.sh"].first, first);
+    const std::pair<const char*, const char*> together[] = {
+        {"/autorun.sh", "/cdmenu"},
+        {"/cdmenu", "/Software/main.html"},
+        {"/Software/main.html", "/Software/styl.css"},
+        {"/Software/Zoraridaradav/main.html", "/Software/Zoraridaradav/Zoraridaradav"},
+        {"/Software/Zoraridaradav/Zoraridaradav", "/Software/Zoraridaradav/fonts/DejaVuSans.ttf"},
+        {"/Software/Trasownik/trasownik.png", "/Software/Trasownik/Trasownik"},
+    };
+    for (const auto& [before, after] : together) {
+        ASSERT_TRUE(blocks.count(before) && blocks.count(after)) << before << ", " << after << "\n" << report.out;
+        EXPECT_EQ(blocks[before].second, blocks[after].first) << before << " then " << after << "\n" << report.out;
     }
 }
 
