@@ -7,10 +7,10 @@ std::uint64_t TScanPlan::Work() const
     return random ? steps * RandomWorkPerPosition : steps;
 }
 
-void TScanPlan::Build(TLicz& Scan) const
+void TScanPlan::Build(TLicz& Scan, const TProgress& Progress) const
 {
     if (random)
-        BuildRandomScan(Scan, fields);
+        BuildRandomScan(Scan, fields, Progress);
     else
         BuildScan(Scan, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]);
 }
@@ -20,7 +20,7 @@ TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid
     TScanPlan plan;
     plan.random = Random;
     if (Random) {
-        const float count = ReadFloat(Count, Separator);
+        const long double count = ReadNumber(Count, Separator);
         const float tiltFrom = ReadFloat(Grid[1], Separator);
         const float tiltTo = ReadFloat(Grid[2], Separator);
         const float turnFrom = ReadFloat(Grid[4], Separator);

@@ -15,8 +15,10 @@ public:
     // The work of building the scan, counted in steps of a classic scan: a random scheme's
     // positions are placed and put in order, which costs far more than appending a step.
     std::uint64_t Work() const;
-    // Replaces Scan with the planned scan; the memory check and its "Out of memory" come here.
-    void Build(TLicz& Scan) const;
+    // Replaces Scan with the planned scan; the memory check and its "Out of memory" come here, and
+    // the refusal of random positions that cannot be kept apart. `Progress` hears how far a
+    // random scheme has come (a grid is a matter of moments).
+    void Build(TLicz& Scan, const TProgress& Progress = {}) const;
 
 private:
     friend TScanPlan PlanScan(bool, const std::string&, const TScanTexts&, char);
@@ -28,8 +30,8 @@ private:
 
 // Reads the texts the mode needs, in this order, stopping at the first that is not a number with
 // its conversion error: for "Klasyczny" (Random false) the six texts of the grid; for "Losowy"
-// the count "Liczba", then the grid's first and last tilt and first and last turn (the grid's
-// two counts are not read). Then refuses counts and regions that cannot be built. Nothing is
+// the count "Liczba" (as the number it is, not rounded to a 32-bit float), then the grid's first
+// and last tilt and first and last turn (the grid's two counts are not read). Then refuses counts and regions that cannot be built. Nothing is
 // built yet.
 TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid, char Separator);
 

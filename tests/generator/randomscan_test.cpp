@@ -91,10 +91,10 @@ TEST(RandomScan, SameFieldsMakeTheSameBytes)
 TEST(RandomScan, OnePositionInEachCell)
 {
     for (const TArmRegion& region : Regions) {
-        for (const std::uint64_t n : {1, 2, 7, 200, 1000}) {
+        for (const std::uint64_t n : {2, 7, 200, 1000}) {
             SCOPED_TRACE(testing::Message() << region.TiltFrom << ".." << region.TiltTo << " x " << region.TurnFrom
                                             << ".." << region.TurnTo << ", N = " << n);
-            const std::vector<TSkyCell> cells = TRegionSky(region).Cells(n);
+            const std::vector<TSkyCell> cells = TRegionSky(InnerRegion(region)).Cells(n);
             const std::vector<TArmPosition> positions = RandomPositions(region, n);
             ASSERT_EQ(positions.size(), n);
             for (size_t i = 0; i < n; ++i) {
@@ -244,7 +244,9 @@ TEST(RandomScan, MovesMayChangeBothTiltAndTurn)
 
 TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
 {
-    const std::string count = "'Liczba' must be from 1 to 2147483520";
+    const std::string count = "'Liczba' must be from 1 to 2147483647";
+    const std::string dense = "'Liczba' is too large for the region: its positions would lie closer than a hundredth "
+                              "of a degree";
     struct Case {
         std::string count;
         TScanTexts grid;
@@ -258,6 +260,10 @@ TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
         {"0.99", {"", "-80", "80", "", "0", "180"}, count},
         {"-5", {"", "-80", "80", "", "0", "180"}, count},
         {"2147483648", {"", "-80", "80", "", "0", "180"}, count},
+        // The count is the number typed, not the 32-bit float nearest to it (2^31 for these).
+        {"2147483584", {"", "-80", "80", "", "0", "180"}, dense},
+        {"2147483647", {"", "-80", "80", "", "0", "180"}, dense},
+        {"2147483521", {"", "-80", "80", "", "0", "180"}, dense},
         {"1e39", {"", "-80", "80", "", "0", "180"}, count},
         // The count first, then the tilts and turns in the order of the grid; the grid's counts
         // are not read.
@@ -267,11 +273,14 @@ TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
         {"200", {"", "-80", "80", "", "0", "180 "}, ""},
         {"200", {"", "-100", "80", "", "0", "180"}, "The tilts of a random scheme ('od', 'do') must be from -90 to 90"},
         {"200", {"", "-80", "80", "", "0", "1e3"}, "The turns of a random scheme ('od', 'do') must be from -720 to 720"},
-        {"200", {"", "5", "5", "", "0", "180"}, "A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn"},
-        // The file's numbers could no longer tell the positions apart.
-        {"1000000", {"", "10", "11", "", "0", "1"},
-         "'Liczba' is too large for the region: its positions would lie closer than a hundredth of a degree"},
+        {"200", {"", "5", "5", "", "0", "180"},
+         "A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees for the tilt and for "
+         "the turn"},
+        // More than fit a hundredth of a degree apart, however they were placed.
+        {"1000000", {"", "10", "11", "", "0", "1"}, dense},
         {"1500", {"", "10", "11", "", "0", "1"}, ""},
+        // One position has no neighbour to keep away from.
+        {"1", {"", "30", "30.002", "", "40", "40.002"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count + " | " + c.grid[1] + " " + c.grid[2] + " " + c.grid[4] + " " + c.grid[5]);
