@@ -62,13 +62,19 @@ struct TRunningSum {
     float single = 0;
     double wide = 0;
 
-    // The step that takes both sums to the 32-bit float nearest `target`, aimed from their middle:
-    // the 32-bit sum then lands on that float, and the double sum halves its distance from it (but
-    // for the rounding of the step's text), so the two never drift apart.
+    // The step that takes both sums to the 32-bit float nearest `target`. The 32-bit sum lands on
+    // that float; the double sum, whose distance from it is the rounding the 32-bit sums have
+    // made, is brought back by up to almost half a float's rounding each step (the step is
+    // aimed from that much past the 32-bit sum, which then rounds by as much the other way), so
+    // the two never drift apart.
     float StepTo(double target)
     {
-        const double goal = static_cast<float>(target);
-        const float step = AsRead(static_cast<float>(goal - (double(single) + wide) / 2));
+        const float goal = static_cast<float>(target);
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        const double half = 0.45 * std::min(double(std::nextafter(goal, infinity)) - double(goal),
+                                            double(goal) - double(std::nextafter(goal, -infinity)));
+        const double from = double(single) + std::clamp(wide - double(single), -half, half);
+        const float step = AsRead(static_cast<float>(double(goal) - from));
         single += step;
         wide += step;
         return step;

@@ -78,8 +78,9 @@ const char* RegionFault(const TArmRegion& Region)
         return "The tilts of a random scheme ('od', 'do') must be from -90 to 90";
     if (!within(Region.TurnFrom, 720) || !within(Region.TurnTo, 720))
         return "The turns of a random scheme ('od', 'do') must be from -720 to 720";
-    if (!(std::fabs(Region.TiltTo - Region.TiltFrom) >= LeastRegionSpan &&
-          std::fabs(Region.TurnTo - Region.TurnFrom) >= LeastRegionSpan))
+    // The fields' 32-bit floats may make a span typed as the least one a rounding short of it.
+    const double least = LeastRegionSpan - 1e-4;
+    if (!(std::fabs(Region.TiltTo - Region.TiltFrom) >= least && std::fabs(Region.TurnTo - Region.TurnFrom) >= least))
         return "A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees for the tilt "
                "and for the turn";
     return nullptr;

@@ -1,6 +1,7 @@
 #include "generator/scanplan.h"
 
 #include "generator/numbertext.h"
+#include "platform/errors.h"
 
 std::uint64_t TScanPlan::Work() const
 {
@@ -33,4 +34,15 @@ TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid
         plan.steps = ScanLength(plan.grid[0], plan.grid[3]);
     }
     return plan;
+}
+
+void ForArm(const std::string& Arm, const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const platform::EOutOfMemory&) {
+        throw;
+    } catch (const platform::Exception& error) {
+        throw platform::Exception(Arm + ": " + error.what());
+    }
 }

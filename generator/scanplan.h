@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TScanPlan {
@@ -34,6 +35,11 @@ private:
 // and last tilt and first and last turn (the grid's two counts are not read). Then refuses counts and regions that cannot be built. Nothing is
 // built yet.
 TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid, char Separator);
+
+// Runs `Action`; a text, a count or a region it refuses is refused again with the arm's name in
+// front ("--light: ", "Światło: "), so that the message says which of the two it is. Running out
+// of memory is not the arm's fault and is raised as it was.
+void ForArm(const std::string& Arm, const std::function<void()>& Action);
 
 // Placing and ordering a random position takes some ten microseconds, a classic step a
 // nanosecond or less: counted so, a window that builds scans of more than 2^20 steps beside it

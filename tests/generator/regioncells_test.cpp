@@ -174,8 +174,8 @@ TEST(RegionFault, RefusesRegionsThatCannotHoldRandomPositions)
         {{0, 0, 0, 180}, area},
         {{0, 10, 45, 45}, area},
         // Room for one position that the file's numbers keep within the edges.
-        {{30, 30.0009, 40, 40.5}, area},
-        {{30, 30.5, 40, 40.0009}, area},
+        {{30, 30.0008, 40, 40.5}, area},
+        {{30, 30.5, 40, 40.0008}, area},
         {{30, 30.001, 40, 40.001}, nullptr},
         {{-90, -89.999, 719.999, 720}, nullptr},
     };
