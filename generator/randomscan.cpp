@@ -29,7 +29,7 @@ platform::Exception TooDense()
 double Roundings(double largest)
 {
     const float value = static_cast<float>(largest);
-    return 4 * (double(std::nextafter(value, 2 * value + 1)) - double(value));
+    return 4 * (double(std::nextafter(value, std::numeric_limits<float>::infinity())) - double(value));
 }
 
 // The most positions that fit in the region LeastSpacing apart: the caps of half that angle about

@@ -46,7 +46,7 @@ std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_
                                           const TProgress& Progress = {});
 
 // Candidates drawn in each cell, each time; a cell whose candidates all lie too near the others
-// draws this many times as many more before the count is refused.
+// draws them again, up to this many rounds in all, before the count is refused.
 inline constexpr int RandomCandidates = 10;
 inline constexpr int RandomCandidateRounds = 10;
 
