@@ -100,11 +100,22 @@ double CoveringRadius(const std::vector<TVector>& tests, const std::vector<TVect
 
 double SmallestAngle(const std::vector<TVector>& positions)
 {
-    double smallest = 180;
+    double nearest = -1;
     for (size_t i = 0; i < positions.size(); ++i)
-        for (size_t j = i + 1; j < positions.size(); ++j)
-            smallest = std::min(smallest, Angle(positions[i], positions[j]));
-    return smallest;
+        for (size_t j = i + 1; j < positions.size(); ++j) {
+            const TVector& a = positions[i];
+            const TVector& b = positions[j];
+            nearest = std::max(nearest, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+        }
+    // The cosine loses the small angles; the chord keeps them.
+    for (size_t i = 0; i < positions.size(); ++i)
+        for (size_t j = i + 1; j < positions.size(); ++j) {
+            const TVector& a = positions[i];
+            const TVector& b = positions[j];
+            if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] == nearest)
+                return 2 * std::asin(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) / 2) / Degree;
+        }
+    return 180;
 }
 
 // The positions of a scan, in degrees, from the running sums of its steps.
@@ -161,8 +172,8 @@ int main(int argc, char** argv)
     const double hemisphere = 2 * Pi;
 
     std::printf("coverage and travel\n");
-    std::printf("%-28s %6s %9s %9s %7s %8s %9s %9s %7s %9s %7s\n", "region", "N", "cover", "fib",
-                "ratio", "closest", "travel", "MST", "ratio", "grid", "ratio");
+    std::printf("%-28s %6s %9s %9s %7s %8s %6s %9s %9s %7s %9s %7s\n", "region", "N", "cover", "fib",
+                "ratio", "closest", "/cell", "travel", "MST", "ratio", "grid", "ratio");
     for (const TRegionCase& c : regions) {
         const double solidAngle = TRegionSky(c.region).SolidAngle();
         // Test directions: a dense Fibonacci set, at least 20,000 of them inside the region.
@@ -170,7 +181,7 @@ int main(int argc, char** argv)
             Within(c.region, Fibonacci(static_cast<size_t>(std::ceil(25000 * hemisphere / solidAngle))));
         for (const std::uint64_t n : {50, 200, 1000}) {
             TLicz scan;
-            BuildRandomScan(scan, {float(n), c.region});
+            BuildRandomScan(scan, {static_cast<long double>(n), c.region});
             const auto arm = ScanPositions(scan);
             std::vector<TVector> positions;
             for (const auto& p : arm)
@@ -192,11 +203,38 @@ int main(int argc, char** argv)
             TLicz grid;
             BuildScan(grid, g[0], g[1], g[2], g[3], g[4], g[5]);
             const double gridTravel = Travel(grid);
-            std::printf("%-28s %6llu %8.3f° %8.3f° %7.3f %7.3f° %9.0f %9.0f %7.3f %9.0f %7.3f  (grid %gx%g, fib %zu)\n",
-                        c.name, static_cast<unsigned long long>(n), cover, fibCover, cover / fibCover,
-                        SmallestAngle(positions), travel, tree, travel / tree, gridTravel, travel / gridTravel,
+            const double closest = SmallestAngle(positions);
+            std::printf("%-28s %6llu %8.3f° %8.3f° %7.3f %7.3f° %6.3f %9.0f %9.0f %7.3f %9.0f %7.3f  (grid %gx%g, fib %zu)\n",
+                        c.name, static_cast<unsigned long long>(n), cover, fibCover, cover / fibCover, closest,
+                        closest / (std::sqrt(solidAngle / double(n)) / Degree), travel, tree, travel / tree, gridTravel, travel / gridTravel,
                         double(g[0]), double(g[3]), fib.size());
         }
+    }
+
+    // The closest two positions against a cell's width, over regions of every kind, and the
+    // least spacing that holds whatever the region.
+    std::printf("\nspacing: the closest two positions, in cell widths and in degrees\n");
+    const TRegionCase more[] = {
+        {"hemisphere -90..90 x 0..180", {-90, 90, 0, 180}}, {"band -5..5 x 0..180", {-5, 5, 0, 180}},
+        {"cap 0..45 x 0..360", {0, 45, 0, 360}},           {"patch 20..70 x 0..90", {20, 70, 0, 90}},
+        {"two sides -45..30 x 0..120", {-45, 30, 0, 120}}, {"round -60..30 x 10..300", {-60, 30, 10, 300}},
+        {"ring 80..90 x 0..360", {80, 90, 0, 360}},        {"far side -90..-10 x 0..90", {-90, -10, 0, 90}},
+        {"start grid -80..80 x 0..180", {-80, 80, 0, 180}}, {"thin 0..2 x 0..360", {0, 2, 0, 360}},
+        {"wide turns 10..20 x -720..720", {10, 20, -720, 720}}, {"small 30..35 x 40..45", {30, 35, 40, 45}},
+        {"tall -90..90 x 0..10", {-90, 90, 0, 10}},
+    };
+    std::printf("%-30s %18s %18s\n", "region", "N = 1000", "N = 10000");
+    for (const TRegionCase& c : more) {
+        std::printf("%-30s", c.name);
+        for (const std::uint64_t n : {1000, 10000}) {
+            const double solidAngle = TRegionSky(InnerRegion(c.region)).SolidAngle();
+            std::vector<TVector> positions;
+            for (const TArmPosition& p : RandomPositions(c.region, n))
+                positions.push_back(ArmDirection(p.Tilt, p.Turn));
+            const double closest = SmallestAngle(positions);
+            std::printf("  %6.3f (%7.4f°)", closest / (std::sqrt(solidAngle / double(n)) / Degree), closest);
+        }
+        std::printf("\n");
     }
 
     std::printf("\ntime (shortest of %d runs)\n", rounds);
@@ -204,7 +242,8 @@ int main(int argc, char** argv)
     for (const TRegionCase& c : {regions[0], regions[2]}) {
         for (const std::uint64_t n : {50, 200, 1000, 10000, 100000}) {
             TLicz scan, grid;
-            const double random = Shortest(n >= 100000 ? 1 : rounds, [&] { BuildRandomScan(scan, {float(n), c.region}); });
+            const double random = Shortest(n >= 100000 ? 1 : rounds,
+                                           [&] { BuildRandomScan(scan, {static_cast<long double>(n), c.region}); });
             const double classic = Shortest(rounds, [&] { BuildScan(grid, float(n), c.region.TiltFrom, c.region.TiltTo, 1,
                                                                      c.region.TurnFrom, c.region.TurnTo); });
             std::printf("%-28s %7llu %10.3f ms %10.4f ms %10.0f %11.2f us\n", c.name,

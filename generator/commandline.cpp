@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,8 @@ const char* const CommandLineUsage =
     "  HT  last turn in degrees (\"do\")\n"
     "Mode \"Losowy\", after the word random:\n"
     "  N   number of positions (\"Liczba\"), spread evenly over the tilts VF to VT and the turns\n"
-    "      HF to HT and visited in a short tour; the same numbers give the same file\n"
+    "      HF to HT, no two closer than 0.01 degrees, and visited in a short tour; the same\n"
+    "      numbers give the same file\n"
     "Either arm may have either form. Numbers use the decimal separator of the numeric locale\n"
     "(LC_ALL, LC_NUMERIC, LANG).\n"
     "Examples: Trasownik --light 20 -80 80 10 0 180 --sensor 20 -80 80 10 0 180 --output a.dyr\n"
@@ -77,19 +79,25 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
             if (seen)
                 return name + " given twice";
             arm.random = i + 1 < args.size() && args[i + 1] == "random";
-            if (arm.random) {
-                // The count and the region: the grid's counts stay empty, as they are not read.
-                if (args.size() - i - 2 < 5)
-                    return name + " random needs five numbers";
+            if (arm.random)
                 ++i;
-                arm.count = args[++i];
-                for (const size_t field : {1, 2, 4, 5})
-                    arm.grid[field] = args[++i];
-            } else {
-                if (args.size() - i - 1 < arm.grid.size())
-                    return name + " needs six numbers";
-                for (std::string& text : arm.grid)
-                    text = args[++i];
+            // The numbers in the order of the usage; an option where a number should be is not
+            // taken for one.
+            static constexpr const char* GridNumbers[] = {
+                "VC (the number of tilt positions)", "VF (the first tilt)", "VT (the last tilt)",
+                "HC (the number of turn positions)", "HF (the first turn)", "HT (the last turn)"};
+            static constexpr const char* RandomNumbers[] = {"N (the number of positions)", "VF (the first tilt)",
+                                                            "VT (the last tilt)", "HF (the first turn)",
+                                                            "HT (the last turn)"};
+            // The count and the region; the grid's counts stay empty, as they are not read.
+            std::vector<std::string*> fields{&arm.count, &arm.grid[1], &arm.grid[2], &arm.grid[4], &arm.grid[5]};
+            if (!arm.random)
+                fields = {&arm.grid[0], &arm.grid[1], &arm.grid[2], &arm.grid[3], &arm.grid[4], &arm.grid[5]};
+            for (size_t k = 0; k < fields.size(); ++k) {
+                if (i + 1 == args.size() || args[i + 1].starts_with("--"))
+                    return name + (arm.random ? " random needs five numbers: " : " needs six numbers: ") +
+                           (arm.random ? RandomNumbers : GridNumbers)[k] + " is missing";
+                *fields[k] = args[++i];
             }
             seen = true;
         } else if (name == "--output") {
@@ -186,10 +194,47 @@ void Check(const std::string& file, char separator, std::ostream& out)
         throw platform::EWriteError("Stream write error");
 }
 
+// A long build's progress on a terminal, one line rewritten in place ("Trasownik: --light random:
+// 42 %") from a second after the build began, wiped once it has ended.
+class TTerminalProgress {
+public:
+    TTerminalProgress(std::ostream& err, bool shown) : err(err), shown(shown) {}
+    ~TTerminalProgress() { Wipe(); }
+
+    TProgress For(const std::string& arm)
+    {
+        if (!shown)
+            return {};
+        const auto start = std::chrono::steady_clock::now();
+        return [this, arm, start](double done) {
+            const int percent = static_cast<int>(done * 100);
+            if (percent == last || std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+                return;
+            last = percent;
+            const std::string text = "Trasownik: " + arm + ": " + std::to_string(percent) + " %";
+            err << '\r' << text << std::string(width > text.size() ? width - text.size() : 0, ' ') << '\r' << std::flush;
+            width = std::max(width, text.size());
+        };
+    }
+    void Wipe()
+    {
+        if (width > 0)
+            err << '\r' << std::string(width, ' ') << '\r' << std::flush;
+        width = 0;
+        last = -1;
+    }
+
+private:
+    std::ostream& err;
+    const bool shown;
+    int last = -1;
+    size_t width = 0;
+};
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, char separator, std::ostream& out,
-                   std::ostream& err)
+                   std::ostream& err, bool ShowProgress)
 {
     Options options;
     if (const std::string wrong = Parse(args, options); !wrong.empty()) {
@@ -200,18 +245,34 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
         out << CommandLineUsage;
         return 0;
     }
+    TTerminalProgress progress(err, ShowProgress);
     try {
         if (options.hasCheck) {
             Check(options.check, separator, out);
             return 0;
         }
         // Both arms are read and checked before either is built, as the window reads a tab
-        // before it builds.
-        const TScanPlan light = PlanScan(options.light.random, options.light.count, options.light.grid, separator);
-        const TScanPlan sensor = PlanScan(options.sensor.random, options.sensor.count, options.sensor.grid, separator);
+        // before it builds. A random scheme's refusal says which arm it is (a grid's messages
+        // are the window's own).
+        const auto checked = [](const char* name, const ArmFields& arm, const std::function<void()>& action) {
+            if (arm.random)
+                ForArm(name, action);
+            else
+                action();
+        };
+        const auto planned = [&](const char* name, const ArmFields& arm) {
+            TScanPlan plan;
+            checked(name, arm, [&] { plan = PlanScan(arm.random, arm.count, arm.grid, separator); });
+            return plan;
+        };
+        const TScanPlan light = planned("--light", options.light), sensor = planned("--sensor", options.sensor);
         TLicz SunScan, SensorScan;
-        light.Build(SunScan);
-        sensor.Build(SensorScan);
+        const auto build = [&](const char* name, const ArmFields& arm, const TScanPlan& plan, TLicz& scan) {
+            checked(name, arm, [&] { plan.Build(scan, progress.For(std::string(name) + " random")); });
+            progress.Wipe();
+        };
+        build("--light", options.light, light, SunScan);
+        build("--sensor", options.sensor, sensor, SensorScan);
         if (options.output == "-") {
             // Straight to the descriptor: a reader that has gone is a write error, not SIGPIPE.
             out.flush();
@@ -223,6 +284,7 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
             SaveDirectiveFile(options.output, SunScan, SensorScan, separator);
         }
     } catch (const std::exception& error) {
+        progress.Wipe();
         err << "Trasownik: "
             << platform::TerminalMessage(platform::DisplayText(platform::ErrorMessage(error)), args) << '\n';
         return 1;

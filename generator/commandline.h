@@ -20,6 +20,7 @@ extern const char* const CommandLineUsage;
 // Runs the command line (the arguments after the program name) and returns the exit status:
 // 0 when the file was written (or read, for --check); 1 when a text was refused, writing failed or
 // the file does not read, with the message on `err` and no file created or changed; 2 when the
-// command line itself is wrong.
+// command line itself is wrong. With ShowProgress (standard error is a terminal), a long build
+// shows how far it has come on `err`, in one line that is wiped when it ends.
 int RunCommandLine(const std::vector<std::string>& args, char separator, std::ostream& out,
-                   std::ostream& err);
+                   std::ostream& err, bool ShowProgress = false);

@@ -7,13 +7,16 @@
 #include "platform/locale.h"
 #include "platform/startup.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
 int main(int argc, char** argv)
 {
     platform::TStartArguments start(argc, argv, "Trasownik");
     if (!start.Options().empty())
-        return RunCommandLine(start.Options(), platform::DecimalSeparator(), std::cout, std::cerr);
+        return RunCommandLine(start.Options(), platform::DecimalSeparator(), std::cout, std::cerr,
+                              isatty(STDERR_FILENO) == 1);
     if (!platform::DisplayReachable("Trasownik"))
         return 1;
     platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);

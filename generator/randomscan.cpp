@@ -1,5 +1,6 @@
 #include "generator/randomscan.h"
 
+#include "generator/numbertext.h"
 #include "generator/randomsource.h"
 #include "generator/shorttour.h"
 #include "platform/errors.h"
@@ -16,9 +17,69 @@
 namespace {
 
 constexpr double Degree = std::numbers::pi / 180;
-constexpr float CountLimit = 2147483648.0f;  // 2^31
-// Cells narrower than this would put positions closer than the 32-bit steps tell apart reliably.
-constexpr double NearestSpacing = 0.01;  // degrees
+constexpr long double CountLimit = 2147483648.0L;  // 2^31
+
+platform::Exception TooDense()
+{
+    return platform::Exception("'Liczba' is too large for the region: its positions would lie closer than a "
+                               "hundredth of a degree");
+}
+
+// Four roundings of a 32-bit float of the magnitude `largest`, the largest on its axis.
+double Roundings(double largest)
+{
+    const float value = static_cast<float>(largest);
+    return 4 * (double(std::nextafter(value, std::numeric_limits<float>::infinity())) - double(value));
+}
+
+// The most positions that fit in the region LeastSpacing apart: the caps of half that angle about
+// them do not overlap, and lie within that angle of the region's directions.
+double MostPositions(const TRegionSky& sky)
+{
+    const double r = LeastSpacing / 2 * Degree;
+    double room = 0;
+    for (const TSkyCell& band : sky.Bands()) {
+        const double from = std::max(0.0, band.ThetaFrom - r), to = band.ThetaTo + r;
+        // Within r of the band, the azimuth strays at most asin(sin r / sin theta) from it.
+        double width = 2 * std::numbers::pi;
+        if (from > 0)
+            width = std::min(width, band.PsiWidth + 2 * std::asin(std::min(1.0, std::sin(r) / std::sin(from))));
+        room += width * (std::cos(from) - std::cos(to));
+    }
+    return room / (2 * std::numbers::pi * (1 - std::cos(r)));
+}
+
+// What the file's reader takes a step to be: the 32-bit float of its text.
+float AsRead(float step)
+{
+    char text[NumberTextCapacity];
+    return ReadFloat({text, FormatNumber(step, '.', text)}, '.');
+}
+
+// One axis's position, as the file's reader may add up the steps: in 32-bit floats, as the
+// apparatus's software may, and in doubles, as --check does.
+struct TRunningSum {
+    float single = 0;
+    double wide = 0;
+
+    // The step that takes both sums to the 32-bit float nearest `target`. The 32-bit sum lands on
+    // that float; the double sum, whose distance from it is the rounding the 32-bit sums have
+    // made, is brought back by up to almost half a float's rounding each step (the step is
+    // aimed from that much past the 32-bit sum, which then rounds by as much the other way), so
+    // the two never drift apart.
+    float StepTo(double target)
+    {
+        const float goal = static_cast<float>(target);
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        const double half = 0.45 * std::min(double(std::nextafter(goal, infinity)) - double(goal),
+                                            double(goal) - double(std::nextafter(goal, -infinity)));
+        const double from = double(single) + std::clamp(wide - double(single), -half, half);
+        const float step = AsRead(static_cast<float>(double(goal) - from));
+        single += step;
+        wide += step;
+        return step;
+    }
+};
 
 using TVector = std::array<double, 3>;
 
@@ -118,25 +179,39 @@ private:
 
 std::uint64_t RandomCount(const TRandomFields& Fields)
 {
-    if (!(Fields.Count >= 1.0f && Fields.Count < CountLimit))
-        throw platform::Exception("'Liczba' must be from 1 to 2147483520");
+    if (!(Fields.Count >= 1 && Fields.Count < CountLimit))
+        throw platform::Exception("'Liczba' must be from 1 to 2147483647");
     if (const char* fault = RegionFault(Fields.Region))
         throw platform::Exception(fault);
     const auto n = static_cast<std::uint64_t>(Fields.Count);
-    const double spacing = std::sqrt(TRegionSky(Fields.Region).SolidAngle() / double(n)) / Degree;
-    if (spacing < NearestSpacing)
-        throw platform::Exception("'Liczba' is too large for the region: its positions would lie closer than a "
-                                  "hundredth of a degree");
+    if (n > 1 && double(n) > MostPositions(TRegionSky(InnerRegion(Fields.Region))))
+        throw TooDense();
     return n;
 }
 
-std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_t N)
+TArmRegion InnerRegion(const TArmRegion& Region)
 {
-    const TRegionSky sky(Region);
+    const double tilt = 180 * Roundings(std::max(Region.TiltFrom, Region.TiltTo) / 180 + 0.5);
+    const double turn = 360 * Roundings(std::max(std::fabs(Region.TurnFrom), std::fabs(Region.TurnTo)) / 360);
+    return {std::min(Region.TiltFrom, Region.TiltTo) + tilt, std::max(Region.TiltFrom, Region.TiltTo) - tilt,
+            std::min(Region.TurnFrom, Region.TurnTo) + turn, std::max(Region.TurnFrom, Region.TurnTo) - turn};
+}
+
+std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_t N, const TProgress& Progress)
+{
+    const TRegionSky sky(InnerRegion(Region));
+    if (N == 1)
+        return {sky.Centre()};
     const std::vector<TSkyCell> cells = sky.Cells(N);
-    // Neighbours are looked for within about two cells' width: farther ones never decide.
+    // Neighbours are looked for within about two cells' width, and at least as far as the least
+    // spacing: farther ones never decide.
     const double spacing = std::sqrt(sky.SolidAngle() / double(N));
-    TPlacedDirections placed(std::min(2.0, 2 * spacing), N);
+    const double least = std::cos(LeastSpacing * Degree);
+    TPlacedDirections placed(std::min(2.0, std::max(2 * spacing, 1.5 * LeastSpacing * Degree)), N);
+    const auto tell = [&](double done) {
+        if (Progress)
+            Progress(done);
+    };
 
     TRandomSource random(0);
     // Of RandomCandidates random directions of the cell, uniform in solid angle (the azimuth and
@@ -164,13 +239,22 @@ std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_
     std::vector<TArmPosition> positions;
     positions.reserve(N);
     for (const TSkyCell& cell : cells) {
-        const TChoice choice = farthest(cell, 2, TPlacedDirections::None);
+        if (positions.size() % 4096 == 0)
+            tell(0.5 * double(positions.size()) / double(N));
+        TChoice choice = farthest(cell, 2, TPlacedDirections::None);
+        for (int round = 1; choice.cosine > least && round < RandomCandidateRounds; ++round)
+            if (const TChoice more = farthest(cell, choice.cosine, TPlacedDirections::None); more.cosine < choice.cosine)
+                choice = more;
+        if (choice.cosine > least)
+            throw TooDense();
         placed.Add(choice.direction);
         positions.push_back(sky.ArmPosition(cell, choice.theta, choice.psi));
     }
     // Once more, now that the cells placed later have their positions too: a new candidate
     // takes a position's place where it lies farther from all the others.
     for (std::uint32_t k = 0; k < N; ++k) {
+        if (k % 4096 == 0)
+            tell(0.5 + 0.5 * double(k) / double(N));
         const double current = placed.NearestCosine(placed[k], k);
         const TChoice choice = farthest(cells[k], current, k);
         if (choice.cosine < current) {
@@ -181,7 +265,17 @@ std::vector<TArmPosition> RandomPositions(const TArmRegion& Region, std::uint64_
     return positions;
 }
 
-void BuildRandomScan(TLicz& Scan, const TRandomFields& Fields)
+TLicz RandomSteps(const std::vector<TArmPosition>& Positions, const std::vector<std::uint32_t>& Order)
+{
+    TLicz steps;
+    steps.reserve(Order.size());
+    TRunningSum tilt, turn;
+    for (const std::uint32_t i : Order)
+        steps.push_back({tilt.StepTo((Positions[i].Tilt + 90.0) / 180.0), turn.StepTo(Positions[i].Turn / 360.0)});
+    return steps;
+}
+
+void BuildRandomScan(TLicz& Scan, const TRandomFields& Fields, const TProgress& Progress)
 {
     const std::uint64_t n = RandomCount(Fields);
     // On Linux a too large allocation may succeed and the process be killed on first touch, so
@@ -191,26 +285,19 @@ void BuildRandomScan(TLicz& Scan, const TRandomFields& Fields)
 
     TLicz steps;
     try {
-        const std::vector<TArmPosition> positions = RandomPositions(Fields.Region, n);
+        // Placing the positions takes about a third of the time, ordering them the rest.
+        const std::vector<TArmPosition> positions = RandomPositions(Fields.Region, n, ProgressPart(Progress, 0, 0.3));
         std::vector<TPoint> points(n);
         for (std::uint64_t i = 0; i < n; ++i)
             points[i] = {positions[i].Tilt, positions[i].Turn};
         const std::vector<std::uint32_t> order =
-            ShortTour(points, NearestPoint(points, {Fields.Region.TiltFrom, Fields.Region.TurnFrom}));
-
-        // Each move is taken from the running sums of the steps before it, as the preview and
-        // the apparatus add them up, so that rounding does not pile up along the tour.
-        steps.reserve(n);
-        float tilt = 0, turn = 0;
-        for (const std::uint32_t i : order) {
-            const double v = (positions[i].Tilt + 90.0) / 180.0, h = positions[i].Turn / 360.0;
-            const TScanStep step{static_cast<float>(v - double(tilt)), static_cast<float>(h - double(turn))};
-            steps.push_back(step);
-            tilt += step.Vertical;
-            turn += step.Horizontal;
-        }
+            ShortTour(points, NearestPoint(points, {Fields.Region.TiltFrom, Fields.Region.TurnFrom}),
+                      ProgressPart(Progress, 0.3, 1));
+        steps = RandomSteps(positions, order);
     } catch (const std::bad_alloc&) {
         throw platform::EOutOfMemory();
     }
+    if (Progress)
+        Progress(1);
     Scan.swap(steps);
 }

@@ -78,8 +78,11 @@ const char* RegionFault(const TArmRegion& Region)
         return "The tilts of a random scheme ('od', 'do') must be from -90 to 90";
     if (!within(Region.TurnFrom, 720) || !within(Region.TurnTo, 720))
         return "The turns of a random scheme ('od', 'do') must be from -720 to 720";
-    if (Region.TiltFrom == Region.TiltTo || Region.TurnFrom == Region.TurnTo)
-        return "A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn";
+    // The fields' 32-bit floats may make a span typed as the least one a rounding short of it.
+    const double least = LeastRegionSpan - 1e-4;
+    if (!(std::fabs(Region.TiltTo - Region.TiltFrom) >= least && std::fabs(Region.TurnTo - Region.TurnFrom) >= least))
+        return "A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees for the tilt "
+               "and for the turn";
     return nullptr;
 }
 
@@ -160,4 +163,48 @@ TArmPosition TRegionSky::ArmPosition(const TSkyCell& Cell, double Theta, double 
     const double turn = (positive ? Psi : Psi - Pi) / Degree;
     // Rounding in the change of units may not carry a position past the region's edge.
     return {std::clamp(tilt, region.TiltFrom, region.TiltTo), std::clamp(turn, region.TurnFrom, region.TurnTo)};
+}
+
+TArmPosition TRegionSky::Centre() const
+{
+    // The mean direction, from each band's integral of (sin t cos p, sin t sin p, cos t) over
+    // its solid angle.
+    double x = 0, y = 0, z = 0;
+    for (const TSkyCell& band : bands) {
+        const auto sine2 = [](double t) { return (t - std::sin(t) * std::cos(t)) / 2; };  // of sin^2
+        const double across = sine2(band.ThetaTo) - sine2(band.ThetaFrom);
+        x += across * (std::sin(band.PsiFrom + band.PsiWidth) - std::sin(band.PsiFrom));
+        y += across * (std::cos(band.PsiFrom) - std::cos(band.PsiFrom + band.PsiWidth));
+        const double s1 = std::sin(band.ThetaFrom), s2 = std::sin(band.ThetaTo);
+        z += band.PsiWidth * (s2 * s2 - s1 * s1) / 2;
+    }
+    const double across = std::hypot(x, y);
+    const double thetaMean = std::atan2(across, z);
+    // A mean about the vertical has no azimuth of its own: the middle of the turns is taken.
+    const double psiMean = across > 1e-12 * z ? std::atan2(y, x) : turnFrom + turnSpan / 2;
+
+    // On each side of the arm, the turn nearest to the mean's azimuth, then the tilt nearest to
+    // the mean at that turn: along a meridian the angle to the mean has one least value.
+    TArmPosition best{};
+    double bestCosine = -2;
+    const auto side = [&](double from, double to, double azimuth, double sign) {
+        double offset = std::fmod(psiMean - azimuth, 2 * Pi);
+        if (offset < 0)
+            offset += 2 * Pi;
+        if (offset > turnSpan)
+            offset = offset - turnSpan < 2 * Pi - offset ? turnSpan : 0;
+        const double apart = std::cos(azimuth + offset - psiMean);
+        const double theta = std::clamp(std::atan2(std::sin(thetaMean) * apart, std::cos(thetaMean)), from, to);
+        const double cosine = std::sin(theta) * std::sin(thetaMean) * apart + std::cos(theta) * std::cos(thetaMean);
+        if (cosine > bestCosine) {
+            bestCosine = cosine;
+            best = {sign * theta / Degree, region.TurnFrom + offset / Degree};
+        }
+    };
+    const double low = region.TiltFrom * Degree, high = region.TiltTo * Degree;
+    if (high >= 0)
+        side(std::max(low, 0.0), high, turnFrom, 1);
+    if (low < 0)
+        side(std::max(-high, 0.0), -low, turnFrom + Pi, -1);
+    return {std::clamp(best.Tilt, region.TiltFrom, region.TiltTo), std::clamp(best.Turn, region.TurnFrom, region.TurnTo)};
 }

@@ -58,6 +58,11 @@ public:
     // The arm position within the region that points at (theta, psi), a direction of `Cell`.
     TArmPosition ArmPosition(const TSkyCell& Cell, double Theta, double Psi) const;
 
+    // The centre of the region's directions: the arm position of the region that points nearest
+    // to their mean (the mean itself where the region reaches it), the one position that leaves
+    // no direction of the region farther from it than need be.
+    TArmPosition Centre() const;
+
 private:
     TArmRegion region;         // tilts and turns in ascending order
     double turnFrom, turnSpan;  // radians; the span is capped at 2 pi
@@ -66,3 +71,7 @@ private:
 
 // What is wrong with a region for a random scheme, or nullptr when nothing is.
 const char* RegionFault(const TArmRegion& Region);
+
+// The least difference of "od" and "do", on either axis, that a region of a random scheme has, in
+// degrees: room for a position between edges that the file's 32-bit steps can keep apart.
+inline constexpr double LeastRegionSpan = 0.001;

@@ -1,16 +1,17 @@
 #include "generator/scanplan.h"
 
 #include "generator/numbertext.h"
+#include "platform/errors.h"
 
 std::uint64_t TScanPlan::Work() const
 {
     return random ? steps * RandomWorkPerPosition : steps;
 }
 
-void TScanPlan::Build(TLicz& Scan) const
+void TScanPlan::Build(TLicz& Scan, const TProgress& Progress) const
 {
     if (random)
-        BuildRandomScan(Scan, fields);
+        BuildRandomScan(Scan, fields, Progress);
     else
         BuildScan(Scan, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]);
 }
@@ -20,7 +21,7 @@ TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid
     TScanPlan plan;
     plan.random = Random;
     if (Random) {
-        const float count = ReadFloat(Count, Separator);
+        const long double count = ReadNumber(Count, Separator);
         const float tiltFrom = ReadFloat(Grid[1], Separator);
         const float tiltTo = ReadFloat(Grid[2], Separator);
         const float turnFrom = ReadFloat(Grid[4], Separator);
@@ -33,4 +34,15 @@ TScanPlan PlanScan(bool Random, const std::string& Count, const TScanTexts& Grid
         plan.steps = ScanLength(plan.grid[0], plan.grid[3]);
     }
     return plan;
+}
+
+void ForArm(const std::string& Arm, const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const platform::EOutOfMemory&) {
+        throw;
+    } catch (const platform::Exception& error) {
+        throw platform::Exception(Arm + ": " + error.what());
+    }
 }

@@ -164,8 +164,8 @@ std::vector<std::uint32_t> NearestNeighbourTour(const std::vector<TPoint>& point
 class TImprovement {
 public:
     TImprovement(const std::vector<TPoint>& points, std::vector<std::uint32_t> tour,
-                 const std::vector<std::uint32_t>& neighbours, int neighbourCount)
-        : points(points), order(std::move(tour)), at(order.size()), neighbours(neighbours),
+                 const std::vector<std::uint32_t>& neighbours, int neighbourCount, const TProgress& progress)
+        : progress(progress), points(points), order(std::move(tour)), at(order.size()), neighbours(neighbours),
           neighbourCount(neighbourCount), n(order.size()), queued(n, 1), queue(order)
     {
         for (size_t k = 0; k < n; ++k)
@@ -175,9 +175,10 @@ public:
         reach = std::max<size_t>(1000, size_t(300 * std::sqrt(double(n))));
     }
 
+    // The first settling takes about as long as the kicks after it.
     std::vector<std::uint32_t> Run()
     {
-        Settle();
+        Settle(true);
         Kick();
         return std::move(order);
     }
@@ -188,9 +189,12 @@ private:
 
     // Points are looked at in turn until none of them has a move that shortens the tour; a point
     // comes up again when a move changes one of its edges.
-    void Settle()
+    // The first time, each point comes up about twice: that is how far it is told to have come.
+    void Settle(bool told = false)
     {
-        while (queueSize > 0) {
+        for (size_t looked = 0; queueSize > 0; ++looked) {
+            if (told && progress && looked % 65536 == 0)
+                progress(std::min(0.5, double(looked) / double(4 * n)));
             const std::uint32_t a = queue[queueHead];
             queueHead = (queueHead + 1) % n;
             --queueSize;
@@ -213,6 +217,8 @@ private:
         const size_t longest = std::min<size_t>(30, (n - 1) / 2);
         const size_t kicks = std::min<size_t>(n, 200000);
         for (size_t k = 0; k < kicks; ++k) {
+            if (progress && k % 1024 == 0)
+                progress(0.5 + 0.5 * double(k) / double(kicks));
             const size_t first = 1 + random.Below(n - 1);  // the first point stays first
             const size_t middle = first + 1 + random.Below(longest);
             const size_t last = middle + random.Below(longest);
@@ -438,6 +444,7 @@ private:
         return true;
     }
 
+    const TProgress& progress;
     const std::vector<TPoint>& points;
     std::vector<std::uint32_t> order, at;
     const std::vector<std::uint32_t>& neighbours;
@@ -464,7 +471,7 @@ std::uint32_t NearestPoint(const std::vector<TPoint>& Points, const TPoint& Targ
     return nearest;
 }
 
-std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uint32_t Start)
+std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uint32_t Start, const TProgress& Progress)
 {
     if (Points.empty())
         return {};
@@ -478,7 +485,7 @@ std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uin
     int count = 0;
     const std::vector<std::uint32_t> neighbours = Neighbours(Points, buckets, count);
     std::vector<std::uint32_t> tour = NearestNeighbourTour(Points, buckets, Start);
-    return TImprovement(Points, std::move(tour), neighbours, count).Run();
+    return TImprovement(Points, std::move(tour), neighbours, count, Progress).Run();
 }
 
 double TourTravel(const std::vector<TPoint>& Points, const std::vector<std::uint32_t>& Order)

@@ -2,6 +2,8 @@
 // A short tour through points of the plane, the arm's travel being the sum of the moves about
 // each axis (x: tilt, y: turn, in degrees): |dx| + |dy|.
 
+#include "generator/progress.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +28,9 @@ std::uint32_t NearestPoint(const std::vector<TPoint>& Points, const TPoint& Targ
 // where the tour came out shorter. Moves are looked for among each point's few nearest
 // neighbours, and a move that would rewrite more than a bounded stretch of the tour is left out,
 // so that the work grows little faster than the number of points. The kicks come from a fixed
-// random source: the same points give the same order.
-std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uint32_t Start);
+// random source: the same points give the same order. `Progress` hears how far it has come.
+std::vector<std::uint32_t> ShortTour(const std::vector<TPoint>& Points, std::uint32_t Start,
+                                     const TProgress& Progress = {});
 
 // The travel of the points in the given order.
 double TourTravel(const std::vector<TPoint>& Points, const std::vector<std::uint32_t>& Order);

@@ -318,25 +318,33 @@ void TForm1::Button2Click(Fl_Widget*)
 void TForm1::Generate(bool sun, bool random, Fl_Input* count, const std::array<Fl_Input*, 6>& edits)
 {
     // The texts are read, and the counts checked, as the button is pressed: an error leaves the
-    // scan as it was. In mode "Losowy" the grid's hidden fields give the region.
-    const TScanPlan plan = PlanScan(random, count->value(), Texts(edits), DecimalSeparator);
+    // scan as it was. In mode "Losowy" the grid's hidden fields give the region, and a refusal
+    // names the tab, whose fields are hidden behind the other's or whose mode may be forgotten.
+    const auto checked = [random, tab = std::string(sun ? "Światło" : "Sensor")](const std::function<void()>& action) {
+        if (random)
+            ForArm(tab, action);
+        else
+            action();
+    };
+    TScanPlan plan;
+    checked([&] { plan = PlanScan(random, count->value(), Texts(edits), DecimalSeparator); });
 
-    AfterWork([this, sun, plan] {
+    AfterWork([this, sun, plan, checked] {
         auto scan = std::make_shared<TLicz>();
         if (plan.Work() <= BuildAsideSteps) {
-            plan.Build(*scan);
+            checked([&] { plan.Build(*scan); });
             PutScan(sun, std::move(scan));
             return;
         }
         // Filling hundreds of megabytes, or placing and ordering many random positions, takes
         // longer than the window may stand still.
         Work.Start([scan, plan](const platform::TSaveCancel&) { plan.Build(*scan); },
-                   [this, sun, scan](std::exception_ptr error) {
+                   [this, sun, scan, checked](std::exception_ptr error) {
                        RunWaiting();
-                       // An error of the building (out of memory) is shown as the handler's own
-                       // would be; the scan keeps what it had.
+                       // An error of the building (out of memory, positions that cannot be kept
+                       // apart) is shown as the handler's own would be; the scan keeps what it had.
                        if (error)
-                           std::rethrow_exception(error);
+                           checked([&] { std::rethrow_exception(error); });
                        PutScan(sun, scan);
                    });
     });

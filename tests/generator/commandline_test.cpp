@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -187,16 +189,47 @@ TEST_F(CommandLine, RandomSchemeErrors)
         const char* message;
     } cases[] = {
         {"unreadable count", Args(grid, {"random", "dwieście", "-80", "80", "0", "180"}, existing), 1,
-         "Trasownik: 'dwieście' is not a valid floating point value.\n"},
+         "Trasownik: --sensor: 'dwieście' is not a valid floating point value.\n"},
         {"refused count", Args({"random", "0,5", "-80", "80", "0", "180"}, grid, existing), 1,
-         "Trasownik: 'Liczba' must be from 1 to 2147483520.\n"},
+         "Trasownik: --light: 'Liczba' must be from 1 to 2147483647.\n"},
+        // The count as typed, not its nearest 32-bit float (2^31 for both).
+        {"count beyond the arm's limit", Args({"random", "2147483648", "-80", "80", "0", "180"}, grid, existing), 1,
+         "Trasownik: --light: 'Liczba' must be from 1 to 2147483647.\n"},
+        {"count too large for the region", Args({"random", "2147483584", "-80", "80", "0", "180"}, grid, existing), 1,
+         "Trasownik: --light: 'Liczba' is too large for the region: its positions would lie closer than a hundredth "
+         "of a degree.\n"},
         {"tilt beyond the arm", Args(random, {"random", "20", "-80", "95", "0", "180"}, existing), 1,
-         "Trasownik: The tilts of a random scheme ('od', 'do') must be from -90 to 90.\n"},
+         "Trasownik: --sensor: The tilts of a random scheme ('od', 'do') must be from -90 to 90.\n"},
         {"no region", Args(random, {"random", "20", "-80", "80", "180", "180"}, existing), 1,
-         "Trasownik: A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn.\n"},
+         "Trasownik: --sensor: A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees "
+         "for the tilt and for the turn.\n"},
+        // A grid's messages are the window's own.
+        {"grid's text", Args({"20", "-80", "80", "10", "0", "18O"}, random, existing), 1,
+         "Trasownik: '18O' is not a valid floating point value.\n"},
         {"five numbers needed", {"--light", "random", "200", "-80", "80", "0", "--output", existing}, 2, nullptr},
         {"grid numbers after random", {"--light", "random", "20", "-80", "80", "10", "0", "180"}, 2, nullptr},
     };
+    // A missing number is named, and the option after it is not taken for it.
+    const struct {
+        std::vector<std::string> args;
+        std::string first;
+    } missing[] = {
+        {{"--light", "random", "200", "-80", "80", "0", "--sensor", "1", "0", "0", "1", "0", "0", "--output", existing},
+         "Trasownik: --light random needs five numbers: HT (the last turn) is missing\n"},
+        {{"--light", "random", "--sensor", "1", "0", "0", "1", "0", "0", "--output", existing},
+         "Trasownik: --light random needs five numbers: N (the number of positions) is missing\n"},
+        {{"--light", "20", "-80", "80", "10", "0", "180", "--sensor", "1", "0", "0", "--output", existing},
+         "Trasownik: --sensor needs six numbers: HC (the number of turn positions) is missing\n"},
+        {{"--sensor", "1", "0", "0", "1", "0", "0", "--light"},
+         "Trasownik: --light needs six numbers: VC (the number of tilt positions) is missing\n"},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.first);
+        const ChildResult result = Run("pl_PL.UTF-8", m.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), m.first);
+        EXPECT_EQ(ReadFile(existing), "old");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ChildResult result = Run("pl_PL.UTF-8", c.args);
@@ -221,6 +254,70 @@ TEST_F(CommandLine, RandomSchemeErrors)
     const ChildResult help = Run("C.UTF-8", {"--help"});
     EXPECT_NE(help.out.find("--light random N VF VT HF HT --sensor random N VF VT HF HT --output FILE"),
               std::string::npos);
+}
+
+// Runs Trasownik with its standard error on a terminal of its own; returns what the terminal
+// showed and the exit status.
+std::pair<std::string, int> RunOnATerminal(const std::vector<std::string>& args)
+{
+    int terminal = -1, side = -1;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return {"openpty failed", -1};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(side, STDERR_FILENO);
+        close(terminal);
+        close(side);
+        std::vector<char*> argv{const_cast<char*>(TRASOWNIK_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        char locale[] = "LC_ALL=C.UTF-8";
+        char* environment[] = {locale, nullptr};
+        execve(TRASOWNIK_PATH, argv.data(), environment);
+        _exit(127);
+    }
+    close(side);
+    std::string shown;
+    char buffer[4096];
+    // Read until the program has closed its side of the terminal.
+    for (ssize_t count; (count = read(terminal, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR);)
+        if (count > 0)
+            shown.append(buffer, size_t(count));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(CommandLine, LongRandomSchemeShowsItsProgressOnATerminalOnly)
+{
+    // Some seconds of work: a line "Trasownik: --sensor random: N %" rewritten in place, wiped
+    // at the end, so that the terminal is left as it was.
+    const std::vector<std::string> args =
+        Args(grid, {"random", "150000", "-90", "90", "0", "180"}, folder / "a.dyr");
+    const auto [shown, status] = RunOnATerminal(args);
+    ASSERT_EQ(status, 0) << shown;
+    EXPECT_NE(shown.find("\rTrasownik: --sensor random: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" %"), std::string::npos);
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\r');
+    EXPECT_EQ(shown.substr(shown.rfind('\r', shown.size() - 2) + 1).find_first_not_of(" \r"), std::string::npos);
+
+    // Into a pipe or a file, not a word; the scheme is the same.
+    const std::string onTerminal = ReadFile(folder / "a.dyr");
+    const ChildResult piped = Run("C.UTF-8", args);
+    ASSERT_TRUE(piped.Exited(0)) << piped.Describe();
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(ReadFile(folder / "a.dyr"), onTerminal);
+
+    // An error after the progress starts on a clean line.
+    const auto [refused, refusedStatus] = RunOnATerminal(
+        Args({"random", "150000", "-90", "90", "0", "180"}, {"random", "1259", "30", "30.5", "40", "40.5"}, folder / "b.dyr"));
+    EXPECT_EQ(refusedStatus, 1);
+    EXPECT_NE(refused.find("\rTrasownik: --light random: "), std::string::npos) << refused;
+    EXPECT_NE(refused.find("\rTrasownik: --sensor: 'Liczba' is too large"), std::string::npos) << refused;
+    EXPECT_FALSE(fs::exists(folder / "b.dyr"));
 }
 
 TEST_F(CommandLine, CheckDescribesBothScansInTheLocale)

@@ -1,6 +1,8 @@
 #include "generator/randomscan.h"
 
 #include "generator/directive.h"
+#include "generator/numbertext.h"
+#include "generator/randomsource.h"
 #include "generator/scangrid.h"
 #include "generator/scanplan.h"
 #include "generator/shorttour.h"
@@ -85,16 +87,16 @@ TEST(RandomScan, SameFieldsMakeTheSameBytes)
     std::uint64_t hash = 14695981039346656037u;  // FNV-1a
     for (const unsigned char c : first)
         hash = (hash ^ c) * 1099511628211u;
-    EXPECT_EQ(hash, 13717215357795663943u);
+    EXPECT_EQ(hash, 3347621407768666437u);
 }
 
 TEST(RandomScan, OnePositionInEachCell)
 {
     for (const TArmRegion& region : Regions) {
-        for (const std::uint64_t n : {1, 2, 7, 200, 1000}) {
+        for (const std::uint64_t n : {2, 7, 200, 1000}) {
             SCOPED_TRACE(testing::Message() << region.TiltFrom << ".." << region.TiltTo << " x " << region.TurnFrom
                                             << ".." << region.TurnTo << ", N = " << n);
-            const std::vector<TSkyCell> cells = TRegionSky(region).Cells(n);
+            const std::vector<TSkyCell> cells = TRegionSky(InnerRegion(region)).Cells(n);
             const std::vector<TArmPosition> positions = RandomPositions(region, n);
             ASSERT_EQ(positions.size(), n);
             for (size_t i = 0; i < n; ++i) {
@@ -178,6 +180,178 @@ TEST(RandomScan, NoTwoPositionsPointTheSameWay)
     }
 }
 
+// Where the arm stands after each step, as a reader of the file may add the steps up: in 32-bit
+// floats, as the apparatus's software may, or in doubles, as --check does.
+template <typename Sum>
+std::vector<TArmPosition> AddedUp(const TLicz& scan)
+{
+    std::vector<TArmPosition> positions;
+    Sum v = 0, h = 0;
+    for (const TScanStep& step : scan) {
+        v += step.Vertical;
+        h += step.Horizontal;
+        positions.push_back({double(v) * 180 - 90, double(h) * 360});
+    }
+    return positions;
+}
+
+TEST(RandomScan, EitherWayOfAddingUpTheStepsStaysInTheRegion)
+{
+    const struct {
+        TArmRegion region;
+        std::uint64_t n;
+    } cases[] = {
+        {{-90, 90, 0, 180}, 1000000},  // the hemisphere, both tilt edges
+        {{80, 90, 0, 360}, 10000},      // the edge at the horizon, all the way round
+        {{-90, -89, -720, 720}, 2000},  // the far turns, where the floats are coarsest
+        {{10, 11, 0, 1}, 1000},         // small and crowded
+    };
+    for (const auto& c : cases) {
+        const TArmRegion& r = c.region;
+        SCOPED_TRACE(testing::Message() << r.TiltFrom << ".." << r.TiltTo << " x " << r.TurnFrom << ".." << r.TurnTo
+                                        << ", N = " << c.n);
+        TLicz scan;
+        BuildRandomScan(scan, {static_cast<long double>(c.n), r});
+        ASSERT_EQ(scan.size(), c.n);
+        const std::vector<TArmPosition> single = AddedUp<float>(scan), wide = AddedUp<double>(scan);
+        std::uint64_t outside = 0;
+        double apart = 0;
+        for (size_t k = 0; k < c.n; ++k) {
+            for (const TArmPosition& p : {single[k], wide[k]})
+                outside += !(p.Tilt >= r.TiltFrom && p.Tilt <= r.TiltTo && p.Turn >= r.TurnFrom && p.Turn <= r.TurnTo);
+            apart = std::max({apart, std::fabs(single[k].Tilt - wide[k].Tilt), std::fabs(single[k].Turn - wide[k].Turn)});
+        }
+        EXPECT_EQ(outside, 0u);
+        // The two ways agree to a rounding of the 32-bit numbers.
+        EXPECT_LT(apart, 2e-5);
+    }
+}
+
+TEST(RandomScan, StepsStayOnThePositionsHoweverTheyJump)
+{
+    // A million moves, harder on the sums than a tour's: short ones in every direction with a jump
+    // anywhere in the whole range of tilts and turns every tenth move, and runs of moves far below
+    // the floats' rounding at the far end.
+    std::vector<TArmPosition> positions;
+    TRandomSource random(7);
+    for (int k = 0; k < 1000000; ++k) {
+        if (k % 1000 >= 500) {
+            positions.push_back({89.99 + 0.01 * random.Next(), 719.99 + 0.01 * random.Next()});
+        } else if (k % 10 == 0) {
+            positions.push_back({-90 + 180 * random.Next(), -720 + 1440 * random.Next()});
+        } else {
+            const TArmPosition& last = positions.back();
+            positions.push_back({std::clamp(last.Tilt + 0.1 * random.Next() - 0.05, -90.0, 90.0),
+                                 std::clamp(last.Turn + 0.1 * random.Next() - 0.05, -720.0, 720.0)});
+        }
+    }
+    std::vector<std::uint32_t> order(positions.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    const TLicz scan = RandomSteps(positions, order);
+    const std::vector<TArmPosition> single = AddedUp<float>(scan), wide = AddedUp<double>(scan);
+    double tilt = 0, turn = 0;
+    for (size_t k = 0; k < positions.size(); ++k)
+        for (const TArmPosition& p : {single[k], wide[k]}) {
+            tilt = std::max(tilt, std::fabs(p.Tilt - positions[k].Tilt));
+            turn = std::max(turn, std::fabs(p.Turn - positions[k].Turn));
+        }
+    // Within two roundings of a 32-bit float: 2^-23 of 180 and 2^-22 of 360 degrees.
+    EXPECT_LT(tilt, 180.0 / (1 << 23) * 2);
+    EXPECT_LT(turn, 360.0 / (1 << 22) * 2);
+    // Each step is what the file's reader reads from its text.
+    for (size_t k = 0; k < scan.size(); k += 997) {
+        EXPECT_EQ(ReadFloat(NumberText(scan[k].Vertical, '.'), '.'), scan[k].Vertical);
+        EXPECT_EQ(ReadFloat(NumberText(scan[k].Horizontal, '.'), '.'), scan[k].Horizontal);
+    }
+}
+
+// Whether some arm position of the region points along the direction (theta, psi), radians.
+bool Reaches(const TArmRegion& r, double theta, double psi)
+{
+    const auto turnIn = [&](double turn) {
+        turn /= Degree;
+        return turn + 360 * std::ceil((r.TurnFrom - turn) / 360) <= r.TurnTo;
+    };
+    return (theta / Degree <= r.TiltTo && theta / Degree >= r.TiltFrom && turnIn(psi)) ||
+           (-theta / Degree >= r.TiltFrom && -theta / Degree <= r.TiltTo && turnIn(psi - Pi));
+}
+
+TEST(RandomScan, OnePositionStandsAtTheCentreOfTheRegionsDirections)
+{
+    const TArmRegion regions[] = {
+        {-90, 90, 0, 180}, {20, 70, 0, 90}, {-45, 30, 0, 120}, {-60, 30, 10, 300},
+        {80, 90, 0, 360},  // a ring about the vertical: its mean, the vertical, is out of reach
+        {80, 90, 0, 270}, {-30, -10, 100, 110},
+    };
+    const auto vector = [](const TArmPosition& p) {
+        const double t = p.Tilt * Degree, f = p.Turn * Degree;
+        return std::array<double, 3>{std::sin(t) * std::cos(f), std::sin(t) * std::sin(f), std::cos(t)};
+    };
+    for (const TArmRegion& r : regions) {
+        SCOPED_TRACE(testing::Message() << r.TiltFrom << ".." << r.TiltTo << " x " << r.TurnFrom << ".." << r.TurnTo);
+        // The mean of the region's directions, each counted once, over a fine net of the sky.
+        std::array<double, 3> mean{};
+        const int steps = 720;
+        for (int i = 0; i < steps / 2; ++i)
+            for (int j = 0; j < 2 * steps; ++j) {
+                const double theta = (i + 0.5) * Pi / steps, psi = (j + 0.5) * Pi / steps;
+                if (Reaches(r, theta, psi)) {
+                    const auto d = vector({theta / Degree, psi / Degree});
+                    for (int a = 0; a < 3; ++a)
+                        mean[a] += d[a] * std::sin(theta);
+                }
+            }
+        const auto toMean = [&](const TArmPosition& p) {
+            const auto d = vector(p);
+            const double length = std::hypot(mean[0], mean[1], mean[2]);
+            return std::acos(std::clamp((d[0] * mean[0] + d[1] * mean[1] + d[2] * mean[2]) / length, -1.0, 1.0)) / Degree;
+        };
+        // No position of the region lies nearer to it.
+        double nearest = 180;
+        for (double tilt = r.TiltFrom; tilt <= r.TiltTo; tilt += 0.25)
+            for (double turn = r.TurnFrom; turn <= r.TurnTo; turn += 0.25)
+                nearest = std::min(nearest, toMean({tilt, turn}));
+
+        TLicz scan;
+        BuildRandomScan(scan, {1, r});
+        ASSERT_EQ(scan.size(), 1u);
+        const TArmPosition p = Visited(scan)[0];
+        EXPECT_TRUE(p.Tilt >= r.TiltFrom && p.Tilt <= r.TiltTo && p.Turn >= r.TurnFrom && p.Turn <= r.TurnTo)
+            << p.Tilt << " " << p.Turn;
+        EXPECT_LE(toMean(p), nearest + 0.01) << p.Tilt << " " << p.Turn;
+    }
+    // Over the hemisphere that is straight up: no direction lies more than 90 degrees from it.
+    EXPECT_NEAR(Visited(Random("1", {"", "-90", "90", "", "0", "180"}))[0].Tilt, 0, 1e-6);
+}
+
+TEST(RandomScan, NoTwoPositionsLieCloserThanAHundredthOfADegree)
+{
+    // Half a degree square at tilt 30: about 1,250 cells a hundredth of a degree wide. A count is
+    // refused exactly when its positions could not be kept that far apart; counts whose cells are
+    // a third wider than that (700) still make schemes, and the cells of 1259 are too narrow.
+    const TArmRegion region{30, 30.5, 40, 40.5};
+    for (const std::uint64_t n : {2, 100, 500, 700, 800, 900, 1000, 1259, 2000}) {
+        SCOPED_TRACE(n);
+        std::vector<TArmPosition> placed;
+        try {
+            RandomCount({static_cast<long double>(n), region});
+            placed = RandomPositions(region, n);
+        } catch (const platform::Exception& error) {
+            EXPECT_STREQ(error.what(), "'Liczba' is too large for the region: its positions would lie closer than a "
+                                       "hundredth of a degree");
+            EXPECT_GT(n, 700u);
+            continue;
+        }
+        EXPECT_LT(n, 1259u);
+        double closest = 180;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                closest = std::min(closest, Angle(placed[i], placed[j]));
+        EXPECT_GE(closest, LeastSpacing);
+    }
+}
+
 TEST(RandomScan, SmallSchemesWorkedOutByHand)
 {
     // Tilts -60 to 30, turns 0 to 90: the negative side reaches 60 degrees from the vertical at
@@ -244,7 +418,9 @@ TEST(RandomScan, MovesMayChangeBothTiltAndTurn)
 
 TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
 {
-    const std::string count = "'Liczba' must be from 1 to 2147483520";
+    const std::string count = "'Liczba' must be from 1 to 2147483647";
+    const std::string dense = "'Liczba' is too large for the region: its positions would lie closer than a hundredth "
+                              "of a degree";
     struct Case {
         std::string count;
         TScanTexts grid;
@@ -258,6 +434,10 @@ TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
         {"0.99", {"", "-80", "80", "", "0", "180"}, count},
         {"-5", {"", "-80", "80", "", "0", "180"}, count},
         {"2147483648", {"", "-80", "80", "", "0", "180"}, count},
+        // The count is the number typed, not the 32-bit float nearest to it (2^31 for these).
+        {"2147483584", {"", "-80", "80", "", "0", "180"}, dense},
+        {"2147483647", {"", "-80", "80", "", "0", "180"}, dense},
+        {"2147483521", {"", "-80", "80", "", "0", "180"}, dense},
         {"1e39", {"", "-80", "80", "", "0", "180"}, count},
         // The count first, then the tilts and turns in the order of the grid; the grid's counts
         // are not read.
@@ -267,11 +447,14 @@ TEST(RandomScan, RefusedTextsLeaveTheScanAsItWas)
         {"200", {"", "-80", "80", "", "0", "180 "}, ""},
         {"200", {"", "-100", "80", "", "0", "180"}, "The tilts of a random scheme ('od', 'do') must be from -90 to 90"},
         {"200", {"", "-80", "80", "", "0", "1e3"}, "The turns of a random scheme ('od', 'do') must be from -720 to 720"},
-        {"200", {"", "5", "5", "", "0", "180"}, "A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn"},
-        // The file's numbers could no longer tell the positions apart.
-        {"1000000", {"", "10", "11", "", "0", "1"},
-         "'Liczba' is too large for the region: its positions would lie closer than a hundredth of a degree"},
-        {"1500", {"", "10", "11", "", "0", "1"}, ""},
+        {"200", {"", "5", "5", "", "0", "180"},
+         "A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees for the tilt and for "
+         "the turn"},
+        // More than fit a hundredth of a degree apart, however they were placed.
+        {"1000000", {"", "10", "11", "", "0", "1"}, dense},
+        {"1000", {"", "10", "11", "", "0", "1"}, ""},
+        // One position has no neighbour to keep away from.
+        {"1", {"", "30", "30.002", "", "40", "40.002"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count + " | " + c.grid[1] + " " + c.grid[2] + " " + c.grid[4] + " " + c.grid[5]);

@@ -157,7 +157,8 @@ TEST(RegionFault, RefusesRegionsThatCannotHoldRandomPositions)
 {
     const char* const tilts = "The tilts of a random scheme ('od', 'do') must be from -90 to 90";
     const char* const turns = "The turns of a random scheme ('od', 'do') must be from -720 to 720";
-    const char* const area = "A random scheme needs a region: 'od' and 'do' must differ for the tilt and for the turn";
+    const char* const area = "A random scheme needs a region: 'od' and 'do' must differ by at least 0.001 degrees for the tilt "
+                            "and for the turn";
     struct Case {
         TArmRegion region;
         const char* fault;
@@ -172,6 +173,11 @@ TEST(RegionFault, RefusesRegionsThatCannotHoldRandomPositions)
         {{10, 10, 0, 180}, area},
         {{0, 0, 0, 180}, area},
         {{0, 10, 45, 45}, area},
+        // Room for one position that the file's numbers keep within the edges.
+        {{30, 30.0008, 40, 40.5}, area},
+        {{30, 30.5, 40, 40.0008}, area},
+        {{30, 30.001, 40, 40.001}, nullptr},
+        {{-90, -89.999, 719.999, 720}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.region.TiltFrom << " " << c.region.TiltTo << " " << c.region.TurnFrom

@@ -290,17 +290,33 @@ TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
     GenerateScan(grid, {"20", "-80", "80", "10", "0", "180"}, '.');
     EXPECT_EQ(DirectiveText(*form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
 
-    // A count that is not one: the error box, and the scan stays.
+    // A count that is not one: the error box, naming the tab, and the scan stays.
     ChooseTab(0);
     Type(form->Edit8, "sporo");
     Click(form->Button2);
     ASSERT_TRUE(boxes.WaitForBoxes(1));
-    EXPECT_EQ(boxes.seen[0].text, "'sporo' is not a valid floating point value.");
+    EXPECT_EQ(boxes.seen[0].text, "Światło: 'sporo' is not a valid floating point value.");
     Type(form->Edit8, "0");
     Click(form->Button2);
     ASSERT_TRUE(boxes.WaitForBoxes(2));
-    EXPECT_EQ(boxes.seen[1].text, "'Liczba' must be from 1 to 2147483520.");
+    EXPECT_EQ(boxes.seen[1].text, "Światło: 'Liczba' must be from 1 to 2147483647.");
     EXPECT_EQ(DirectiveText(*form->SunScan, {}, '.'), DirectiveText(expected, {}, '.'));
+    // On the other tab, a region too small for the count, found once its positions are placed
+    // beside the window.
+    ChooseTab(1);
+    Type(form->Edit3, "30");
+    Type(form->Edit4, "30.5");
+    Type(form->Edit6, "40");
+    Type(form->Edit7, "40.5");
+    ChooseMode(form->ComboBox2, 1);
+    Type(form->Edit1, "1259");
+    Click(form->Button1);
+    ASSERT_TRUE(boxes.WaitForBoxes(3));
+    EXPECT_EQ(boxes.seen[2].text, "Sensor: 'Liczba' is too large for the region: its positions would lie closer "
+                                  "than a hundredth of a degree.");
+    EXPECT_EQ(DirectiveText(*form->SensorScan, {}, '.'), DirectiveText(grid, {}, '.'));
+    ChooseMode(form->ComboBox2, 0);
+    ChooseTab(0);
 
     ChooseMode(form->ComboBox1, 0);
     EXPECT_TRUE(form->GroupBox4->visible());
