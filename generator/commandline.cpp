@@ -5,6 +5,7 @@
 #include "generator/scangrid.h"
 #include "generator/scanplan.h"
 #include "platform/errors.h"
+#include "platform/pathnames.h"
 #include "platform/terminaltext.h"
 
 #include <unistd.h>
@@ -105,7 +106,8 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
                 return "--output given twice";
             if (i + 1 == args.size())
                 return "--output needs a file name";
-            options.output = args[++i];
+            // As in the save dialog, a name without an extension gets ".dyr".
+            options.output = platform::OutputFileName(args[++i], "dyr");
             options.hasOutput = true;
         } else if (name == "--check") {
             if (options.hasCheck)

@@ -1,6 +1,7 @@
 #include "platform/pathnames.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -24,6 +25,16 @@ std::string WithDefaultExtension(std::string name, std::string_view extension)
     if (!extension.empty() && name.find('.', base) == std::string::npos)
         name.append(".").append(extension);
     return name;
+}
+
+std::string OutputFileName(std::string name, std::string_view extension)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(name, error);
+    if (name == "-" || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+                        !std::filesystem::is_directory(status)))
+        return name;
+    return WithDefaultExtension(std::move(name), extension);
 }
 
 namespace {

@@ -30,6 +30,11 @@ std::string IncludeTrailingPathDelimiter(std::string folder);
 // has no "." of its own, as a save dialog completes a name typed without an extension.
 std::string WithDefaultExtension(std::string name, std::string_view extension);
 
+// The file a command line's output name stands for: "-" (standard output) and a name that is
+// already something other than a file (a named pipe, a device such as /dev/stdout) as they are,
+// any other name as the save dialog completes it (WithDefaultExtension).
+std::string OutputFileName(std::string name, std::string_view extension);
+
 // The process's current directory, absolute, as the system reports it. For a folder removed
 // since, the path it had; empty when even that cannot be read.
 std::string CurrentDirectory();

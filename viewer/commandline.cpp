@@ -82,8 +82,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args)
             request.File = values(i, 1, snapshotSeen)[0];
             if (request.File.empty())
                 throw EUsageError("empty file name");
-            if (request.File != StandardOutput)
-                request.File = platform::WithDefaultExtension(request.File, "bmp");
+            request.File = platform::OutputFileName(request.File, "bmp");
             i += 2;
         } else if (option == "--size") {
             const std::string text = values(i, 1, sizeSeen)[0];

@@ -444,14 +444,14 @@ TEST_F(CommandLine, HelpOnlyWhereAnOptionIsExpected)
         EXPECT_NE(help.out.find("Usage: Trasownik"), std::string::npos);
     }
 
-    // A value of --output: a file of that name.
+    // A value of --output: a file of that name, with the extension a name without one gets.
     ChildOptions inFolder = Options("C.UTF-8");
     inFolder.workingFolder = folder.Path();
     for (const char* name : {"-h", "--help"}) {
         const ChildResult written = RunProgram(TRASOWNIK_PATH, Args(grid, grid, name), inFolder);
         EXPECT_TRUE(written.Exited(0)) << written.Describe();
         EXPECT_EQ(written.out, "");
-        EXPECT_EQ(ReadFile(folder / name).size(), 10207u) << name;
+        EXPECT_EQ(ReadFile(folder / (std::string(name) + ".dyr")).size(), 10207u) << name;
     }
 
     // A value of --light: a number that cannot be read.
@@ -504,7 +504,7 @@ TEST_F(CommandLine, TextsOfTheUserAreShownEscapedAndShortened)
     // The whole path counts: 200 characters, the escape character being one.
     const std::string shownPath = (folder / "missing").string() + "/\\x1b[31m";
     EXPECT_EQ(path.err, "Trasownik: Cannot create file " + shownPath +
-                            std::string(200 - (shownPath.size() - 3), 'n') + "….\n");
+                            std::string(200 - (shownPath.size() - 3), 'n') + "….dyr.\n");
 }
 
 TEST_F(CommandLine, EndingSignalDuringALongSaveKeepsTheOldFile)
@@ -580,10 +580,14 @@ TEST_F(CommandLine, NamesUpToTheSystemsLimitAreWritten)
     std::string polish;
     for (int i = 0; i < 125; ++i)
         polish += "ż";
-    for (const std::string& name : {std::string(243, 'a'), std::string(251, 'b') + ".dyr", polish + ".dyr"}) {
+    // A name without an extension gets ".dyr", as in the save dialog.
+    const std::pair<std::string, std::string> cases[] = {{std::string(251, 'a'), std::string(251, 'a') + ".dyr"},
+                                                         {std::string(251, 'b') + ".dyr", std::string(251, 'b') + ".dyr"},
+                                                         {polish + ".dyr", polish + ".dyr"}};
+    for (const auto& [typed, name] : cases) {
         SCOPED_TRACE(testing::Message() << name.size() << " bytes");
         for (int round = 0; round < 2; ++round) {  // created, then replaced
-            const ChildResult result = Run("C.UTF-8", Args(grid, grid, folder / name));
+            const ChildResult result = Run("C.UTF-8", Args(grid, grid, folder / typed));
             EXPECT_TRUE(result.Exited(0)) << result.Describe();
             EXPECT_EQ(ReadFile(folder / name).size(), 10207u);
         }

@@ -37,6 +37,8 @@ TEST(ViewerCommandLine, NameWithoutExtensionGetsBmpAsInTheWindowAndDashIsStandar
         {"noext", "noext.bmp"},     {"a.bmp", "a.bmp"},   {"a.png", "a.png"},
         {"d.d/noext", "d.d/noext.bmp"}, {".hidden", ".hidden"}, {"-", "-"},
         {"-h", "-h.bmp"},           {"./-", "./-.bmp"},
+        // What is already something other than a file is written as named.
+        {"/dev/stdout", "/dev/stdout"}, {"/dev/null", "/dev/null"},
     };
     for (const auto& [given, written] : names)
         EXPECT_EQ(ReadCommandLine({"--snapshot", given}).Snapshot.File, written) << given;
