@@ -430,7 +430,6 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
                          form->OGLPanel_safe1->ClientPixels()});
     });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
-    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
     // The pointer is put in place and pressed first: that is input, which wakes the panel too,
     // and the change comes with the release.
@@ -462,14 +461,15 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.aim();
-        ASSERT_TRUE(frames->WaitQuiet());
+        ASSERT_TRUE(frames->WaitResting());
         const size_t before = drawn.size();
         change.make();
         ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
-        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
     }
+    // A redraw that comes back at intervals, from the start or from any change, shows here.
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "the window left alone goes on drawing";
 }
 
 TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)

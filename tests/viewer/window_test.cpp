@@ -618,8 +618,9 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
     std::vector<TSceneInputs> drawn;
     FrameCounter seen(*Panel(), [&] { drawn.push_back(form->SceneInputs(Panel()->ClientWidth(), Panel()->ClientHeight())); });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
-    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
+    // Each change shows in the next frame and the panel rests again; a redraw that comes back
+    // at intervals, from the start or from any change, shows in the quiet at the end.
     const struct {
         const char* what;
         std::function<void()> make;
@@ -649,15 +650,15 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
         change.before();
-        ASSERT_TRUE(frames->WaitQuiet());
+        ASSERT_TRUE(frames->WaitResting());
         const size_t before = drawn.size();
         change.make();
         ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         change.after();
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
-        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
     }
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "the window left alone goes on drawing";
 }
 
 TEST_F(ViewerWindow, WheelZoomsByNotches)
