@@ -6,6 +6,7 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,22 +39,12 @@ using testsupport::ChildResult;
 using testsupport::RunProgram;
 using testsupport::StartProgram;
 using testsupport::TempFolder;
+using testsupport::WaitFor;
 
 namespace {
 
 constexpr const char* DiscMount = "/media/LUMIDOR";
 constexpr auto StartTimeout = std::chrono::seconds(90);
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // The image unpacked into a temporary folder, as the disc's files.
 class Disc : public testing::Test {

@@ -358,7 +358,7 @@ TEST_F(GeneratorWindow, NumbersUseTheLocalesSeparator)
         form = std::make_unique<TForm1>();
         form->show();
         ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
-        RunEventsFor(50);
+        WaitDrawn(*form);
         EXPECT_EQ(form->DecimalSeparator, c.separator);
         Type(form->Edit10, c.tilt);
         Click(form->Button2);
@@ -374,7 +374,6 @@ TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
     const int groupW = form->GroupBox4->w(), buttonX = form->Button2->x(), panelH = form->OGLPanel_safe1->h();
     const int gap = form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w());
     form->size(form->w() + 100, form->h() + 50);
-    RunEventsFor(50);
     EXPECT_EQ(form->GroupBox4->w(), groupW + 100);
     EXPECT_EQ(form->Button2->x(), buttonX + 100);
     EXPECT_EQ(form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w()), gap);

@@ -99,13 +99,12 @@ protected:
         Window->position(100, 100);
         Window->show();
         ASSERT_TRUE(WaitUntil([&] { return Window->shown() && Window->visible(); }));
-        testsupport::RunEventsFor(100);
+        testsupport::WaitDrawn(*Window);
     }
 
     testsupport::ScreenImage Shown()
     {
-        Fl::flush();
-        testsupport::RunEventsFor(50);
+        testsupport::WaitDrawn(*Window);
         return GrabScreen(View);
     }
 

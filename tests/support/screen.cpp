@@ -177,6 +177,13 @@ bool ScreenImage::SavePng(const std::string& path) const
     return std::fclose(file) == 0;
 }
 
+void WaitDrawn(Fl_Window& window)
+{
+    window.wait_for_expose();
+    Fl::flush();
+    XSync(fl_display, False);
+}
+
 void MoveMouseTo(const Fl_Widget* widget, int x, int y)
 {
     int sx = 0, sy = 0;
