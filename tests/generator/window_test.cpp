@@ -126,8 +126,7 @@ protected:
             PressKey(FL_Enter);
         });
         Click(mode);
-        RunEventsFor(30);
-        ASSERT_EQ(mode->value(), index);
+        ASSERT_TRUE(WaitUntil([&] { return mode->value() == index; })) << mode->value();
     }
 
     // "Plik" > "Zapisz" and "Plik" > "Otwórz" with the menu's Alt letters.
@@ -638,9 +637,9 @@ TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswe
         RunEventsFor(20);
     }
     ASSERT_TRUE(WaitIdle(60000));
-    RunEventsFor(50);
     EXPECT_GT(typed, 0);
-    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typed, '7'));
+    const std::string allTyped = "0" + std::string(typed, '7');
+    EXPECT_TRUE(WaitUntil([&] { return form->Edit13->value() == allTyped; })) << form->Edit13->value();
     ASSERT_EQ(form->SunScan->size(), 100000u);
     WaitSettled();
     EXPECT_TRUE(form->PreviewComplete());
@@ -746,7 +745,7 @@ TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
         if (box->child(i)->label() && std::string(box->child(i)->label()) == "Anuluj")
             anuluj = box->child(i);
     ASSERT_NE(anuluj, nullptr);
-    RunEventsFor(100);
+    WaitDrawn(*box);
     ClickAt(anuluj, anuluj->w() / 2, anuluj->h() / 2);
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(boxes.seen.empty()) << "a cancel in time says nothing";

@@ -206,7 +206,7 @@ protected:
     Picture OnScreen()
     {
         WaitSettled();
-        RunEventsFor(20);
+        WaitDrawn(*form);
         return GrabScreen(Panel());
     }
 
@@ -688,7 +688,7 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 {
     Resize(form->w(), TForm1::MenuHeight);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 0; }));
-    RunEventsFor(300);
+    ASSERT_TRUE(frames->WaitResting()) << "no frame at the new size";
     EXPECT_EQ(boxes.seen.size(), 0u);
     EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
     EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
@@ -963,8 +963,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ASSERT_NE(cancel, nullptr);
     ClickAt(cancel, cancel->w() / 2, cancel->h() / 2);
     ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
-    RunEventsFor(50);
-    EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() == nullptr; })) << "the box stays";
     EXPECT_TRUE(form->Zapiszobraz1->active());
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
