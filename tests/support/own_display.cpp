@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (test == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // nothing of a test outlives the run that started it
         execv(argv[1], argv + 1);
         std::perror(argv[1]);
         _exit(127);

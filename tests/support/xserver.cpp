@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "wait.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,8 +78,12 @@ void PrivateXServer::Stop()
 {
     if (m_pid <= 0)
         return;
+    // A server that does not end when told to is killed: no test waits on it.
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    if (!WaitFor([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(5))) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
     m_pid = -1;
 }
 
