@@ -419,12 +419,12 @@ TEST(Autostart, SaysWhyTheComputerCannotRunTheDisc)
     const struct {
         const char* machine;
         const char* glibc;  // what getconf GNU_LIBC_VERSION says; empty: another C library
-        const char* display;
+        const char* display;  // one no server answers, so that the words come on standard error
         const char* message;
     } cases[] = {
-        {"aarch64", "glibc 2.36", ":0", "64-bit x86 (x86-64) computers; this computer is \"aarch64\""},
-        {"x86_64", "glibc 2.31", ":0", "glibc) 2.36 or newer; this system has 2.31."},
-        {"x86_64", "", ":0", "glibc) 2.36 or newer; this system has another C library."},
+        {"aarch64", "glibc 2.36", ":nowhere", "64-bit x86 (x86-64) computers; this computer is \"aarch64\""},
+        {"x86_64", "glibc 2.31", ":nowhere", "glibc) 2.36 or newer; this system has 2.31."},
+        {"x86_64", "", ":nowhere", "glibc) 2.36 or newer; this system has another C library."},
         {"x86_64", "glibc 2.36", "", "need an X11 desktop (or XWayland in a Wayland session)"},
     };
     for (const auto& c : cases) {

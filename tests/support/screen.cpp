@@ -46,10 +46,12 @@ void ScreenPosition(const Fl_Widget* widget, int& x, int& y)
     }
 }
 
+// Once the X server has the input, the events it made of it are in the program's queue: they
+// are handled, and what they changed is drawn.
 void Settle()
 {
     XSync(fl_display, False);
-    RunEventsFor(30);
+    Fl::check();
 }
 
 // FLTK key codes that are X keysyms already, and the few that are not.

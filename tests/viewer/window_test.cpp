@@ -221,12 +221,8 @@ protected:
         ReleaseButton(button);
     }
 
-    // The window resized as the desktop would, waiting until the panel has the size.
-    void Resize(int width, int height)
-    {
-        form->resize(form->x(), form->y(), width, height);
-        RunEventsFor(50);
-    }
+    // The window resized as the desktop would (each caller waits for what it needs of it).
+    void Resize(int width, int height) { form->resize(form->x(), form->y(), width, height); }
 
     // "Zapisz" > "Zapisz obraz" with the menu's Alt letters, the mouse resting on the menu bar
     // (the keys go to the window under it).
