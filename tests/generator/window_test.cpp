@@ -37,15 +37,6 @@ using namespace testsupport;
 
 namespace {
 
-// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
-void Then(std::function<void()> fn, double seconds = 0.15)
-{
-    Fl::add_timeout(seconds, [](void* data) {
-        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
-        (*call)();
-    }, new std::function<void()>(std::move(fn)));
-}
-
 std::string Joined(const std::array<Fl_Input*, 6>& edits)
 {
     std::string texts;
@@ -121,7 +112,7 @@ protected:
     // Opens the mode's list with a click and picks the item with the keys.
     void ChooseMode(Fl_Choice* mode, int index)
     {
-        Then([index] {
+        WhenMenuOpens([index] {
             PressKey(index == 0 ? FL_Up : FL_Down);
             PressKey(FL_Enter);
         });
@@ -134,9 +125,8 @@ protected:
     {
         // The keys go to the window under the pointer.
         MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
-        Then([letter] { PressKey(letter); });
+        WhenMenuOpens([letter] { PressKey(letter); });
         PressKey('p', false, /*alt=*/true);
-        RunEventsFor(30);
     }
     void ChooseSave() { ChooseFromMenu('z'); }
     void ChooseOpen() { ChooseFromMenu('o'); }

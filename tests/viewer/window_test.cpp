@@ -55,15 +55,6 @@ using namespace testsupport;
 
 namespace {
 
-// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
-void Then(std::function<void()> fn, double seconds = 0.15)
-{
-    Fl::add_timeout(seconds, [](void* data) {
-        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
-        (*call)();
-    }, new std::function<void()>(std::move(fn)));
-}
-
 // The GL state a frame leaves behind.
 struct FrameEnd {
     GLint matrixMode = 0, modelViewDepth = 0, projectionDepth = 0, frontFace = 0;
@@ -229,9 +220,8 @@ protected:
     void ChooseSavePicture()
     {
         MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 20, 5);
-        Then([] { PressKey('z'); });
+        WhenMenuOpens([] { PressKey('z'); });
         PressKey('z', false, /*alt=*/true);
-        RunEventsFor(30);
     }
 
     // Saves the picture through the menu, waits until the save has ended and returns the file's
