@@ -260,11 +260,12 @@ TEST(MenuProgram, OnAScaledDesktopGrowsWithTheScaleButNeverPastTheScreen)
             options.environment.push_back(std::string("GDK_SCALE=") + c.gdkScale);
         testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
         XWindowAttributes attributes{};
-        for (int i = 0; i < 400 && attributes.map_state != IsViewable; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            if (const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content"))
-                XGetWindowAttributes(display, form, &attributes);
-        }
+        testsupport::WaitFor(
+            [&] {
+                const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
+                return form && XGetWindowAttributes(display, form, &attributes) && attributes.map_state == IsViewable;
+            },
+            std::chrono::seconds(10));
         EXPECT_EQ(attributes.map_state, IsViewable);
         EXPECT_EQ(std::make_pair(attributes.width, attributes.height), std::make_pair(c.width, c.height));
         XCloseDisplay(display);

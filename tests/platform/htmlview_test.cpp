@@ -250,10 +250,8 @@ TEST_F(PageView, OnAScaledDesktopTheFirstPageIsDrawnAsEveryLaterOne)
     window.position(100, 100);
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.shown() && window.visible(); }));
-    testsupport::RunEventsFor(100);
     const auto grab = [&] {
-        Fl::flush();
-        testsupport::RunEventsFor(50);
+        testsupport::WaitDrawn(window);
         return GrabScreen(view);
     };
     const testsupport::ScreenImage first = grab();
