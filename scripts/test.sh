@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# A warning fails the build here (and in CI, which runs this script).
-bash scripts/build.sh -DLUMIDOR_WERROR=ON
+# A warning fails the build here (and in CI, which runs this script); the tests and the CD are
+# built even where an earlier build left them out.
+bash scripts/build.sh -DLUMIDOR_WERROR=ON -DLUMIDOR_TESTS=ON -DLUMIDOR_DISC=ON
 
 on_display() {
   if [ -z "${DISPLAY:-}" ]; then
