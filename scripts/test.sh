@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the Linux suite, then the Windows one under
-# Wine; fails when either fails. Window tests need a display: without one, the tests run inside a
-# private Xvfb server.
+# Wine; fails when either fails. The Linux tests run as many at once as the machine has cores,
+# each that needs a display on an X server of its own (Xvfb); the Windows run needs a display:
+# without one, it runs inside a private Xvfb server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# A warning fails the build here (and in CI, which runs this script).
-bash scripts/build.sh -DLUMIDOR_WERROR=ON
+# A warning fails the build here (and in CI, which runs this script); the tests and the CD are
+# built even where an earlier build left them out.
+bash scripts/build.sh -DLUMIDOR_WERROR=ON -DLUMIDOR_TESTS=ON -DLUMIDOR_DISC=ON
 
 on_display() {
   if [ -z "${DISPLAY:-}" ]; then
@@ -17,7 +19,7 @@ on_display() {
 }
 
 status=0
-on_display ctest --test-dir build --output-on-failure "$@" || status=1
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@" || status=1
 
 # Wine's prefix lives in the build folder (the tests' emulator names the same one), made once.
 # Its server is started first and kept for the whole run (one already running for this prefix

@@ -4,6 +4,7 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,6 +32,7 @@ using testsupport::ChildResult;
 using testsupport::RunProgram;
 using testsupport::StartProgram;
 using testsupport::TempFolder;
+using testsupport::WaitFor;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -41,17 +42,6 @@ bool Mounted(const fs::path& point)
     struct stat inside, parent;
     return stat(point.c_str(), &inside) == 0 && stat(point.parent_path().c_str(), &parent) == 0 &&
            inside.st_dev != parent.st_dev;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto end = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 std::string Pattern(size_t size)

@@ -6,6 +6,7 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,22 +39,12 @@ using testsupport::ChildResult;
 using testsupport::RunProgram;
 using testsupport::StartProgram;
 using testsupport::TempFolder;
+using testsupport::WaitFor;
 
 namespace {
 
 constexpr const char* DiscMount = "/media/LUMIDOR";
 constexpr auto StartTimeout = std::chrono::seconds(90);
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // The image unpacked into a temporary folder, as the disc's files.
 class Disc : public testing::Test {
@@ -429,12 +419,12 @@ TEST(Autostart, SaysWhyTheComputerCannotRunTheDisc)
     const struct {
         const char* machine;
         const char* glibc;  // what getconf GNU_LIBC_VERSION says; empty: another C library
-        const char* display;
+        const char* display;  // one no server answers, so that the words come on standard error
         const char* message;
     } cases[] = {
-        {"aarch64", "glibc 2.36", ":0", "64-bit x86 (x86-64) computers; this computer is \"aarch64\""},
-        {"x86_64", "glibc 2.31", ":0", "glibc) 2.36 or newer; this system has 2.31."},
-        {"x86_64", "", ":0", "glibc) 2.36 or newer; this system has another C library."},
+        {"aarch64", "glibc 2.36", ":nowhere", "64-bit x86 (x86-64) computers; this computer is \"aarch64\""},
+        {"x86_64", "glibc 2.31", ":nowhere", "glibc) 2.36 or newer; this system has 2.31."},
+        {"x86_64", "", ":nowhere", "glibc) 2.36 or newer; this system has another C library."},
         {"x86_64", "glibc 2.36", "", "need an X11 desktop (or XWayland in a Wayland session)"},
     };
     for (const auto& c : cases) {

@@ -312,11 +312,11 @@ TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsBuiltAndDrawn)
         SendKeyNow('7');
         RunEventsFor(30);
     }
-    RunEventsFor(100);
     EXPECT_EQ(form->SunScan->size(), 9000000u);
     EXPECT_GT(typedWhileBuilding, 0);
     EXPECT_GT(typedWhileDrawing, 0);
-    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typedWhileBuilding + typedWhileDrawing, '7'));
+    const std::string allTyped = "0" + std::string(typedWhileBuilding + typedWhileDrawing, '7');
+    EXPECT_TRUE(WaitUntil([&] { return form->Edit13->value() == allTyped; })) << form->Edit13->value();
     EXPECT_LT(answers.LongestMs(), 250) << "ms without input handled";
 }
 

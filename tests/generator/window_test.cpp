@@ -37,15 +37,6 @@ using namespace testsupport;
 
 namespace {
 
-// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
-void Then(std::function<void()> fn, double seconds = 0.15)
-{
-    Fl::add_timeout(seconds, [](void* data) {
-        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
-        (*call)();
-    }, new std::function<void()>(std::move(fn)));
-}
-
 std::string Joined(const std::array<Fl_Input*, 6>& edits)
 {
     std::string texts;
@@ -121,13 +112,12 @@ protected:
     // Opens the mode's list with a click and picks the item with the keys.
     void ChooseMode(Fl_Choice* mode, int index)
     {
-        Then([index] {
+        WhenMenuOpens([index] {
             PressKey(index == 0 ? FL_Up : FL_Down);
             PressKey(FL_Enter);
         });
         Click(mode);
-        RunEventsFor(30);
-        ASSERT_EQ(mode->value(), index);
+        ASSERT_TRUE(WaitUntil([&] { return mode->value() == index; })) << mode->value();
     }
 
     // "Plik" > "Zapisz" and "Plik" > "Otwórz" with the menu's Alt letters.
@@ -135,9 +125,8 @@ protected:
     {
         // The keys go to the window under the pointer.
         MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
-        Then([letter] { PressKey(letter); });
+        WhenMenuOpens([letter] { PressKey(letter); });
         PressKey('p', false, /*alt=*/true);
-        RunEventsFor(30);
     }
     void ChooseSave() { ChooseFromMenu('z'); }
     void ChooseOpen() { ChooseFromMenu('o'); }
@@ -358,7 +347,7 @@ TEST_F(GeneratorWindow, NumbersUseTheLocalesSeparator)
         form = std::make_unique<TForm1>();
         form->show();
         ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
-        RunEventsFor(50);
+        WaitDrawn(*form);
         EXPECT_EQ(form->DecimalSeparator, c.separator);
         Type(form->Edit10, c.tilt);
         Click(form->Button2);
@@ -374,7 +363,6 @@ TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
     const int groupW = form->GroupBox4->w(), buttonX = form->Button2->x(), panelH = form->OGLPanel_safe1->h();
     const int gap = form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w());
     form->size(form->w() + 100, form->h() + 50);
-    RunEventsFor(50);
     EXPECT_EQ(form->GroupBox4->w(), groupW + 100);
     EXPECT_EQ(form->Button2->x(), buttonX + 100);
     EXPECT_EQ(form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w()), gap);
@@ -430,7 +418,6 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
                          form->OGLPanel_safe1->ClientPixels()});
     });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
-    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
     // The pointer is put in place and pressed first: that is input, which wakes the panel too,
     // and the change comes with the release.
@@ -462,14 +449,15 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         change.aim();
-        ASSERT_TRUE(frames->WaitQuiet());
+        ASSERT_TRUE(frames->WaitResting());
         const size_t before = drawn.size();
         change.make();
         ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
-        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
     }
+    // A redraw that comes back at intervals, from the start or from any change, shows here.
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "the window left alone goes on drawing";
 }
 
 TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
@@ -639,9 +627,9 @@ TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswe
         RunEventsFor(20);
     }
     ASSERT_TRUE(WaitIdle(60000));
-    RunEventsFor(50);
     EXPECT_GT(typed, 0);
-    EXPECT_EQ(std::string(form->Edit13->value()), "0" + std::string(typed, '7'));
+    const std::string allTyped = "0" + std::string(typed, '7');
+    EXPECT_TRUE(WaitUntil([&] { return form->Edit13->value() == allTyped; })) << form->Edit13->value();
     ASSERT_EQ(form->SunScan->size(), 100000u);
     WaitSettled();
     EXPECT_TRUE(form->PreviewComplete());
@@ -747,7 +735,7 @@ TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
         if (box->child(i)->label() && std::string(box->child(i)->label()) == "Anuluj")
             anuluj = box->child(i);
     ASSERT_NE(anuluj, nullptr);
-    RunEventsFor(100);
+    WaitDrawn(*box);
     ClickAt(anuluj, anuluj->w() / 2, anuluj->h() / 2);
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(boxes.seen.empty()) << "a cancel in time says nothing";

@@ -38,7 +38,7 @@ protected:
         owner->end();
         owner->show();
         ASSERT_TRUE(testsupport::WaitUntil([&] { return owner->shown() && panel->shown(); }));
-        testsupport::RunEventsFor(50);
+        testsupport::WaitDrawn(*owner);
         MakeCurrent();
     }
 

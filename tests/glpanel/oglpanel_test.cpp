@@ -31,6 +31,7 @@ using platform::TRenderingContext;
 using testsupport::BoxWatcher;
 using testsupport::GrabScreen;
 using testsupport::RunEventsFor;
+using testsupport::WaitDrawn;
 using testsupport::WaitUntil;
 
 namespace {
@@ -52,7 +53,7 @@ struct Form {
     {
         owner.show();
         ASSERT_TRUE(WaitUntil([&] { return panel->shown() && panel->visible_r(); }));
-        RunEventsFor(50);
+        WaitDrawn(owner);
     }
 };
 

@@ -2,26 +2,42 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// True once the menu's window shows on the test's display (DISPLAY); false after 20 s without.
+bool MenuWindowShows();
+
+// The menu started with `options`, on the test's display: its window shows, and the menu runs
+// until it is ended.
+void ExpectTheWindowAndNoEnd(const std::vector<std::string>& args, testsupport::ChildOptions options)
+{
+    options.workingFolder = STAGED_CD;
+    testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", args, options);
+    EXPECT_TRUE(MenuWindowShows()) << "no window";
+    kill(menu.Pid(), SIGTERM);
+    const testsupport::ChildResult result = menu.Wait();
+    EXPECT_TRUE(result.Signalled(SIGTERM)) << "the menu ended by itself: " << result.Describe();
+}
+
+}  // namespace
 
 // The menu reads no command line: options meant for the toolkit or the browser engine are not
 // taken either, so a stray "-platform" cannot stop it from opening its window.
 TEST(MenuProgram, StartsTheSameWhateverItsCommandLine)
 {
-    testsupport::ChildOptions options;
-    options.workingFolder = STAGED_CD;
-    options.timeout = std::chrono::milliseconds(6000);
-    const testsupport::ChildResult result =
-        testsupport::RunProgram(std::string(STAGED_CD) + "/cdmenu", {"-platform", "nothing-such"}, options);
-    EXPECT_TRUE(result.timedOut) << "the menu ended by itself: " << result.Describe();
+    ExpectTheWindowAndNoEnd({"-platform", "nothing-such"}, {});
 }
 
 // Used as a visitor uses it (a click, keys, the window closed), the menu leaves nothing in the
@@ -75,21 +91,16 @@ TEST(MenuProgram, WithoutADisplayIsAPlainError)
         EXPECT_EQ(result.err, c.message);
     }
 
-    // With the display, a start without a name opens the window and runs until it is closed.
+    // With the display, a start without a name opens the window and runs until it is ended.
     testsupport::ChildOptions unnamed;
-    unnamed.workingFolder = STAGED_CD;
     unnamed.noProgramName = true;
-    unnamed.timeout = std::chrono::milliseconds(6000);
-    const testsupport::ChildResult result = testsupport::RunProgram(std::string(STAGED_CD) + "/cdmenu", {}, unnamed);
-    EXPECT_TRUE(result.timedOut) << "the menu ended by itself: " << result.Describe();
+    ExpectTheWindowAndNoEnd({}, unnamed);
 }
 
 // The X client library comes after the test framework, whose names its macros would clash with.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <thread>
 
 namespace {
 
@@ -138,6 +149,22 @@ Window FindWindow(Display* display, Window window, const std::string& caption)
     return found;
 }
 
+bool MenuWindowShows()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const bool shows = testsupport::WaitFor(
+        [&] {
+            const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
+            XWindowAttributes attributes;
+            return form && XGetWindowAttributes(display, form, &attributes) && attributes.map_state == IsViewable;
+        },
+        std::chrono::seconds(20));
+    XCloseDisplay(display);
+    return shows;
+}
+
 }  // namespace
 
 // Pages need no OpenGL: on a display without GLX (remote X, VNC) the menu shows its start page.
@@ -156,23 +183,23 @@ TEST(MenuProgram, ShowsItsPagesOnADisplayWithoutOpenGl)
 
     // The page's background and its heading's colour, on the screen.
     int background = 0, heading = 0;
-    for (int i = 0; i < 200 && (background < 20000 || heading < 300); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const Window form = FindWindow(x.Connection(), DefaultRootWindow(x.Connection()), "CD-ROM Content");
-        if (!form)
-            continue;
-        XImage* image = XGetImage(x.Connection(), form, 0, 0, 673, 439, AllPlanes, ZPixmap);
-        if (!image)
-            continue;
-        background = heading = 0;
-        for (int row = 0; row < 439; ++row)
-            for (int col = 0; col < 673; ++col) {
-                const unsigned long pixel = XGetPixel(image, col, row) & 0xffffff;
-                background += pixel == 0xf4f6f8;
-                heading += pixel == 0x12406e;
-            }
-        XDestroyImage(image);
-    }
+    testsupport::WaitFor(
+        [&] {
+            const Window form = FindWindow(x.Connection(), DefaultRootWindow(x.Connection()), "CD-ROM Content");
+            XImage* image = form ? XGetImage(x.Connection(), form, 0, 0, 673, 439, AllPlanes, ZPixmap) : nullptr;
+            if (!image)
+                return false;
+            background = heading = 0;
+            for (int row = 0; row < 439; ++row)
+                for (int col = 0; col < 673; ++col) {
+                    const unsigned long pixel = XGetPixel(image, col, row) & 0xffffff;
+                    background += pixel == 0xf4f6f8;
+                    heading += pixel == 0x12406e;
+                }
+            XDestroyImage(image);
+            return background > 20000 && heading > 300;
+        },
+        std::chrono::seconds(10));
     EXPECT_GT(background, 20000);
     EXPECT_GT(heading, 300);
     kill(menu.Pid(), SIGTERM);
@@ -233,11 +260,12 @@ TEST(MenuProgram, OnAScaledDesktopGrowsWithTheScaleButNeverPastTheScreen)
             options.environment.push_back(std::string("GDK_SCALE=") + c.gdkScale);
         testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
         XWindowAttributes attributes{};
-        for (int i = 0; i < 400 && attributes.map_state != IsViewable; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            if (const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content"))
-                XGetWindowAttributes(display, form, &attributes);
-        }
+        testsupport::WaitFor(
+            [&] {
+                const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
+                return form && XGetWindowAttributes(display, form, &attributes) && attributes.map_state == IsViewable;
+            },
+            std::chrono::seconds(10));
         EXPECT_EQ(attributes.map_state, IsViewable);
         EXPECT_EQ(std::make_pair(attributes.width, attributes.height), std::make_pair(c.width, c.height));
         XCloseDisplay(display);

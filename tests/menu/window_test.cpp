@@ -34,6 +34,7 @@ using testsupport::ReadStarts;
 using testsupport::RunEventsFor;
 using testsupport::StartRecord;
 using testsupport::TempFolder;
+using testsupport::WaitDrawn;
 using testsupport::WaitForStarts;
 using testsupport::WaitUntil;
 
@@ -71,7 +72,7 @@ protected:
             Form = std::make_unique<TForm1>();
         Form->show();
         EXPECT_TRUE(WaitUntil([&] { return Form->shown() && Form->visible(); }));
-        RunEventsFor(100);
+        WaitDrawn(*Form);
         return *Form;
     }
 

@@ -292,9 +292,8 @@ TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
     ASSERT_TRUE(WaitUntil([&] { return work.ProgressBox() != nullptr; }, 2000));
     EXPECT_EQ(work.ProgressText().rfind("Zapisywanie pliku\n", 0), 0u);
     work.Cancel();
-    testsupport::RunEventsFor(100);
+    EXPECT_TRUE(WaitUntil([&] { return work.ProgressText() == "Anulowanie…"; }, 2000)) << work.ProgressText();
     EXPECT_NE(work.ProgressBox(), nullptr) << "the save has not ended yet";
-    EXPECT_EQ(work.ProgressText(), "Anulowanie…");
     release = true;
     ASSERT_TRUE(WaitUntil([&] { return !work.Running(); }));
     EXPECT_EQ(work.ProgressBox(), nullptr);

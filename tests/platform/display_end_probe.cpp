@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     Fl_Window window(200, 100, "Probe");
     window.end();
     window.show();
+    // The display's end is watched for before the save starts, as in a program whose saves start
+    // from its event loop: the end may come as soon as the save's temporary file is there.
+    application.WatchDisplay();
     platform::TBesideWork work(&window);
     work.StartSave(argv[1], [](const platform::TWriteFunction& write) {
         // A slow stream of pieces: a cancel is seen between two of them.

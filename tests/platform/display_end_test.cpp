@@ -5,13 +5,13 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 using namespace testsupport;
 
@@ -20,12 +20,7 @@ namespace {
 // Waits until the save's temporary file stands beside the target.
 bool SaveUnderWay(const TempFolder& folder)
 {
-    for (int i = 0; i < 1000; ++i) {
-        if (!folder.Entries().empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return WaitFor([&] { return !folder.Entries().empty(); });
 }
 
 }  // namespace

@@ -99,13 +99,12 @@ protected:
         Window->position(100, 100);
         Window->show();
         ASSERT_TRUE(WaitUntil([&] { return Window->shown() && Window->visible(); }));
-        testsupport::RunEventsFor(100);
+        testsupport::WaitDrawn(*Window);
     }
 
     testsupport::ScreenImage Shown()
     {
-        Fl::flush();
-        testsupport::RunEventsFor(50);
+        testsupport::WaitDrawn(*Window);
         return GrabScreen(View);
     }
 
@@ -251,10 +250,8 @@ TEST_F(PageView, OnAScaledDesktopTheFirstPageIsDrawnAsEveryLaterOne)
     window.position(100, 100);
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.shown() && window.visible(); }));
-    testsupport::RunEventsFor(100);
     const auto grab = [&] {
-        Fl::flush();
-        testsupport::RunEventsFor(50);
+        testsupport::WaitDrawn(window);
         return GrabScreen(view);
     };
     const testsupport::ScreenImage first = grab();

@@ -4,6 +4,7 @@
 
 #include "child.h"
 #include "ui.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testsupport::WaitUntil;
@@ -99,13 +99,12 @@ Window FindWindow(Display* display, Window window, const std::string& title)
 // Waits, without the toolkit's loop, for another program's window that reads `title`.
 Window WaitForWindow(Display* display, const std::string& title)
 {
-    for (int i = 0; i < 400; ++i) {
+    Window found = 0;
+    testsupport::WaitFor([&] {
         XSync(display, False);
-        if (const Window found = FindWindow(display, DefaultRootWindow(display), title))
-            return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return 0;
+        return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0;
+    });
+    return found;
 }
 
 TEST(WindowNames, ATitleReadsRightAsShownAndAsChangedLatin1OrNot)

@@ -46,10 +46,12 @@ void ScreenPosition(const Fl_Widget* widget, int& x, int& y)
     }
 }
 
+// Once the X server has the input, the events it made of it are in the program's queue: they
+// are handled, and what they changed is drawn.
 void Settle()
 {
     XSync(fl_display, False);
-    RunEventsFor(30);
+    Fl::check();
 }
 
 // FLTK key codes that are X keysyms already, and the few that are not.
@@ -175,6 +177,13 @@ bool ScreenImage::SavePng(const std::string& path) const
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+void WaitDrawn(Fl_Window& window)
+{
+    window.wait_for_expose();
+    Fl::flush();
+    XSync(fl_display, False);
 }
 
 void MoveMouseTo(const Fl_Widget* widget, int x, int y)

@@ -31,6 +31,10 @@ struct ScreenImage {
 // screen now. The widget's window must be shown.
 ScreenImage GrabScreen(const Fl_Widget* widget, int x = 0, int y = 0, int w = 0, int h = 0);
 
+// Waits until a window just shown is on the screen as drawn: its first expose has come and all it
+// had to draw is drawn and at the X server.
+void WaitDrawn(Fl_Window& window);
+
 // Real input, at a point of a widget (its own coordinates). Each call waits until the X server
 // has it, and runs the event loop briefly so that the program sees it.
 void MoveMouseTo(const Fl_Widget* widget, int x, int y);

@@ -3,6 +3,8 @@
 // of it and reading what they recorded about their starts. Suites using it define START_RECORDER
 // as the recorder's path (see add_start_recorder_to in CMakeLists.txt).
 
+#include "wait.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -54,12 +55,8 @@ inline std::vector<StartRecord> ReadStarts(const std::filesystem::path& program)
 inline std::vector<StartRecord> WaitForStarts(const std::filesystem::path& program, size_t count,
                                               std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    std::vector<StartRecord> records = ReadStarts(program);
-    while (records.size() < count && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        records = ReadStarts(program);
-    }
+    std::vector<StartRecord> records;
+    WaitFor([&] { return (records = ReadStarts(program)).size() >= count; }, timeout);
     return records;
 }
 

@@ -22,6 +22,11 @@ void RunEventsFor(int ms);
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// Runs `fn` from inside the menu that the next input opens (a menu bar's, a list's), as soon as
+// the menu is open: it has taken the pointer and the keys to itself. Dropped when no menu opens
+// within 10 s.
+void WhenMenuOpens(std::function<void()> fn);
+
 // A suite fails when any error reached the message loop past every guard, beyond the ones a test
 // provoked on purpose and announced here.
 void ExpectUnguardedErrors(int count);

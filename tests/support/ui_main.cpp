@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -30,6 +31,32 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
         Fl::wait(left < 0.01 ? left : 0.01);
     }
     return true;
+}
+
+namespace {
+
+struct MenuCall {
+    std::function<void()> fn;
+    std::chrono::steady_clock::time_point until;
+};
+
+// Looked at every few milliseconds by whichever loop runs, the menu's own too.
+void CallOnceMenuOpens(void* data)
+{
+    std::unique_ptr<MenuCall> call(static_cast<MenuCall*>(data));
+    if (Fl::grab()) {
+        call->fn();
+    } else if (std::chrono::steady_clock::now() < call->until) {
+        Fl::repeat_timeout(0.005, CallOnceMenuOpens, call.release());
+    }
+}
+
+}  // namespace
+
+void WhenMenuOpens(std::function<void()> fn)
+{
+    Fl::add_timeout(0.005, CallOnceMenuOpens,
+                    new MenuCall{std::move(fn), std::chrono::steady_clock::now() + std::chrono::seconds(10)});
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "xserver.h"
 
+#include "wait.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +31,7 @@ void PrivateXServer::Start(const std::vector<std::string>& extraArgs)
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return;
     std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp", "-noreset"};
+                                     "1280x1024x24", "-nolisten", "tcp", "-noreset"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -36,6 +39,8 @@ void PrivateXServer::Start(const std::vector<std::string>& extraArgs)
     argv.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
+        // A test killed at its timeout takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         fcntl(pipeFds[1], F_SETFD, 0);  // handed to the server
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
@@ -73,8 +78,12 @@ void PrivateXServer::Stop()
 {
     if (m_pid <= 0)
         return;
+    // A server that does not end when told to is killed: no test waits on it.
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    if (!WaitFor([&] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(5))) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
     m_pid = -1;
 }
 

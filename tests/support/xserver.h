@@ -28,7 +28,7 @@ public:
     const std::string& Display() const { return m_display; }
     // How a program is run on this display: its own small environment, killed after `timeout`.
     ChildOptions Options(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
-    // Ends the server (SIGTERM) and waits for it.
+    // Ends the server (SIGTERM; SIGKILL when it is still there after 5 s) and waits for it.
     void Stop();
 
 private:

@@ -4,13 +4,13 @@
 
 #include "child.h"
 #include "files.h"
+#include "wait.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 using namespace testsupport;
 
@@ -19,14 +19,16 @@ namespace {
 // The X window of the display whose name is exactly `name` ("" when none shows within 20 s).
 std::string WaitForWindow(const PrivateXServer& server, const std::string& name)
 {
-    for (int i = 0; i < 200; ++i) {
-        const ChildResult found = RunProgram("/bin/sh", {"-c", "xdotool search --onlyvisible --name '^" + name + "$' | head -n 1"},
-                                             server.Options());
-        if (found.Exited(0) && !found.out.empty())
-            return found.out.substr(0, found.out.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    std::string window;
+    WaitFor(
+        [&] {
+            const ChildResult found = RunProgram(
+                "/bin/sh", {"-c", "xdotool search --onlyvisible --name '^" + name + "$' | head -n 1"}, server.Options());
+            window = found.Exited(0) ? found.out.substr(0, found.out.find('\n')) : "";
+            return !window.empty();
+        },
+        std::chrono::seconds(20));
+    return window;
 }
 
 void CloseFromOutside(const PrivateXServer& server, const std::string& window)

@@ -55,15 +55,6 @@ using namespace testsupport;
 
 namespace {
 
-// Runs `fn` from inside the loop that the next input opens (a menu, a dialog), once it runs.
-void Then(std::function<void()> fn, double seconds = 0.15)
-{
-    Fl::add_timeout(seconds, [](void* data) {
-        std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(data));
-        (*call)();
-    }, new std::function<void()>(std::move(fn)));
-}
-
 // The GL state a frame leaves behind.
 struct FrameEnd {
     GLint matrixMode = 0, modelViewDepth = 0, projectionDepth = 0, frontFace = 0;
@@ -206,7 +197,7 @@ protected:
     Picture OnScreen()
     {
         WaitSettled();
-        RunEventsFor(20);
+        WaitDrawn(*form);
         return GrabScreen(Panel());
     }
 
@@ -221,21 +212,16 @@ protected:
         ReleaseButton(button);
     }
 
-    // The window resized as the desktop would, waiting until the panel has the size.
-    void Resize(int width, int height)
-    {
-        form->resize(form->x(), form->y(), width, height);
-        RunEventsFor(50);
-    }
+    // The window resized as the desktop would (each caller waits for what it needs of it).
+    void Resize(int width, int height) { form->resize(form->x(), form->y(), width, height); }
 
     // "Zapisz" > "Zapisz obraz" with the menu's Alt letters, the mouse resting on the menu bar
     // (the keys go to the window under it).
     void ChooseSavePicture()
     {
         MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 20, 5);
-        Then([] { PressKey('z'); });
+        WhenMenuOpens([] { PressKey('z'); });
         PressKey('z', false, /*alt=*/true);
-        RunEventsFor(30);
     }
 
     // Saves the picture through the menu, waits until the save has ended and returns the file's
@@ -618,8 +604,9 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
     std::vector<TSceneInputs> drawn;
     FrameCounter seen(*Panel(), [&] { drawn.push_back(form->SceneInputs(Panel()->ClientWidth(), Panel()->ClientHeight())); });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
-    EXPECT_TRUE(frames->NoFrameFor(1500)) << "an untouched window goes on drawing";
 
+    // Each change shows in the next frame and the panel rests again; a redraw that comes back
+    // at intervals, from the start or from any change, shows in the quiet at the end.
     const struct {
         const char* what;
         std::function<void()> make;
@@ -649,15 +636,15 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
     for (const auto& change : changes) {
         SCOPED_TRACE(change.what);
         change.before();
-        ASSERT_TRUE(frames->WaitQuiet());
+        ASSERT_TRUE(frames->WaitResting());
         const size_t before = drawn.size();
         change.make();
         ASSERT_TRUE(WaitUntil([&] { return drawn.size() > before; })) << "no frame";
         EXPECT_TRUE(change.shown(drawn[before])) << "the next frame did not show it";
         change.after();
         ASSERT_TRUE(frames->WaitQuiet()) << "the window goes on drawing after the change";
-        EXPECT_TRUE(frames->NoFrameFor(500)) << "the window goes on drawing after the change";
     }
+    EXPECT_TRUE(frames->NoFrameFor(1500)) << "the window left alone goes on drawing";
 }
 
 TEST_F(ViewerWindow, WheelZoomsByNotches)
@@ -687,7 +674,7 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 {
     Resize(form->w(), TForm1::MenuHeight);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 0; }));
-    RunEventsFor(300);
+    ASSERT_TRUE(frames->WaitResting()) << "no frame at the new size";
     EXPECT_EQ(boxes.seen.size(), 0u);
     EXPECT_EQ(lastEnd.error, GLenum(GL_NO_ERROR));
     EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
@@ -962,8 +949,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ASSERT_NE(cancel, nullptr);
     ClickAt(cancel, cancel->w() / 2, cancel->h() / 2);
     ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
-    RunEventsFor(50);
-    EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() == nullptr; })) << "the box stays";
     EXPECT_TRUE(form->Zapiszobraz1->active());
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
