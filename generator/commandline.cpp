@@ -5,6 +5,7 @@
 #include "generator/scangrid.h"
 #include "generator/scanplan.h"
 #include "platform/errors.h"
+#include "platform/filereading.h"
 #include "platform/pathnames.h"
 #include "platform/terminaltext.h"
 
@@ -177,18 +178,7 @@ void Describe(std::ostream& out, const char* section, const TLicz& scan, bool wr
 void Check(const std::string& file, char separator, std::ostream& out)
 {
     const TScheme scheme =
-        file == "-" ? ReadDirective("standard input",
-                                    [](char* buffer, size_t size) {
-                                        for (;;) {
-                                            const ssize_t count = ::read(STDIN_FILENO, buffer, size);
-                                            if (count >= 0)
-                                                return static_cast<size_t>(count);
-                                            if (errno != EINTR)
-                                                throw platform::Exception("Cannot read standard input: " +
-                                                                          platform::FileErrorReason(errno));
-                                        }
-                                    },
-                                    separator)
+        file == "-" ? ReadDirective("standard input", platform::ReadStandardInput, separator)
                     : LoadDirectiveFile(file, separator);
     Describe(out, "[Sun]", scheme.SunScan, scheme.SunWrittenBack, separator);
     Describe(out, "[Sensor]", scheme.SensorScan, scheme.SensorWrittenBack, separator);

@@ -1,16 +1,11 @@
 #include "generator/directiveread.h"
 
 #include "generator/numbertext.h"
+#include "platform/filereading.h"
 #include "platform/memory.h"
 #include "platform/terminaltext.h"
 
-#include <fcntl.h>
-#include <locale.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,12 +33,6 @@ constexpr size_t MostDigits = 40;
 
 // The longest step line the writer makes: "-999999999,000000000 -999999999,000000000" and CR LF.
 constexpr std::uint64_t LongestStepLine = 2 * 20 + 1 + 2;
-
-locale_t ClassicLocale()
-{
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return classic;
-}
 
 // Whether the writer writes `value` as exactly `text` (with text's own decimal separator).
 bool WrittenAs(float value, std::string_view text, char separator)
@@ -168,14 +157,15 @@ TNumberFault ReadStepNumber(std::string_view Text, char Separator, float& Value,
             return TNumberFault::None;
         }
     } else {
-        // Long integer parts and the exponent form: converted from the text in C syntax.
-        std::string normal(Text);
+        // Long integer parts and the exponent form: the magnitude converted from the text with
+        // a point for its separator (the exponent has no sign: nothing is too small).
+        std::string normal(Text.substr(negative));
         if (separatorAt != std::string_view::npos)
-            normal[separatorAt] = '.';
-        errno = 0;
-        const double exact = strtod_l(normal.c_str(), nullptr, ClassicLocale());
-        value = static_cast<float>(std::fabs(exact));
-        if (errno == ERANGE || std::isinf(value))
+            normal[separatorAt - negative] = '.';
+        double exact = 0;
+        const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), exact);
+        value = static_cast<float>(exact);
+        if (result.ec != std::errc() || std::isinf(value))
             return TNumberFault::OutOfRange;
     }
     if (negative)
@@ -200,7 +190,7 @@ public:
     {
         for (TScanStep* block : blocks)
             if (block)
-                munmap(block, BlockBytes);
+                platform::ReturnMemoryBlock(block, BlockBytes);
     }
 
     // The section is expected to hold `count` steps.
@@ -237,7 +227,7 @@ public:
         for (size_t b = 0; b < blocks.size(); ++b) {
             const size_t count = b + 1 == blocks.size() ? used : BlockSteps;
             steps.insert(steps.end(), blocks[b], blocks[b] + count);
-            munmap(std::exchange(blocks[b], nullptr), BlockBytes);
+            platform::ReturnMemoryBlock(std::exchange(blocks[b], nullptr), BlockBytes);
         }
         blocks.clear();
         used = BlockSteps;
@@ -266,8 +256,8 @@ private:
         if (platform::AvailableMemory() < 4 * BlockBytes)
             throw platform::EOutOfMemory();
         blocks.reserve(blocks.size() + 1);
-        void* block = mmap(nullptr, BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
+        void* block = platform::TakeMemoryBlock(BlockBytes);
+        if (!block)
             throw platform::EOutOfMemory();
         blocks.push_back(static_cast<TScanStep*>(block));
         used = 0;
@@ -413,47 +403,15 @@ std::string_view WithoutCarriageReturn(std::string_view line)
 
 constexpr size_t ChunkSize = 1 << 18;
 
-platform::Exception CannotOpen(const std::string& path, int error)
-{
-    return platform::Exception("Cannot open file " + path + ": " + platform::FileErrorReason(error));
-}
-
-platform::Exception CannotRead(const std::string& path, int error)
-{
-    return platform::Exception("Cannot read file " + path + ": " + platform::FileErrorReason(error));
-}
-
-// What a path that is neither a file nor a folder names, for a message that refuses it.
-platform::Exception NotAFile(const std::string& path, mode_t mode)
-{
-    const char* const what = S_ISFIFO(mode)                    ? "a named pipe"
-                             : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                             : S_ISSOCK(mode)                  ? "a socket"
-                                                               : "something else";
-    return platform::Exception(path + " is " + what + ", not a file");
-}
-
-// Reads up to `size` bytes of the file, going on after interruptions.
-size_t ReadSome(int fd, const std::string& path, char* buffer, size_t size)
-{
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0)
-            return static_cast<size_t>(count);
-        if (errno != EINTR)
-            throw CannotRead(path, errno);
-    }
-}
-
 // The steps of each section of a regular file, counted from its lines ("[Sensor]" being the
 // first line after the first that starts with "["); the file is then read again from its start.
-TStepCounts CountSteps(int fd, const std::string& path)
+TStepCounts CountSteps(platform::TFileReader& file)
 {
     const std::unique_ptr<char[]> buffer(new char[ChunkSize]);
     std::uint64_t lines = 0, sensorLine = 0;
     bool lineStart = true;
     char lastByte = '\n';
-    while (const size_t got = ReadSome(fd, path, buffer.get(), ChunkSize)) {
+    while (const size_t got = file.Read(buffer.get(), ChunkSize)) {
         const char* p = buffer.get();
         const char* const end = p + got;
         while (p < end) {
@@ -468,8 +426,7 @@ TStepCounts CountSteps(int fd, const std::string& path)
         }
         lastByte = end[-1];
     }
-    if (lseek(fd, 0, SEEK_SET) != 0)
-        throw CannotRead(path, errno);
+    file.Rewind();
     lines += lastByte != '\n';
     if (sensorLine == 0)
         return {lines > 1 ? lines - 1 : 0, 0};
@@ -541,46 +498,21 @@ TScheme DirectiveFromText(std::string_view Name, std::string_view Text, char Sep
 
 TScheme LoadDirectiveFile(const std::string& Path, char Separator, bool RegularOnly)
 {
-    // What the path names is looked at before it is opened: opening a device may do something,
-    // and a socket cannot be opened at all.
-    struct stat status {};
-    if (stat(Path.c_str(), &status) != 0)
-        throw CannotOpen(Path, errno);
-    const auto refuse = [&](mode_t mode) {
-        if (S_ISDIR(mode))
-            throw CannotOpen(Path, EISDIR);
-        if (S_ISSOCK(mode) || (RegularOnly && !S_ISREG(mode)))
-            throw NotAFile(Path, mode);
-    };
-    refuse(status.st_mode);
-    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | (RegularOnly ? O_NONBLOCK : 0));
-    if (fd < 0)
-        throw CannotOpen(Path, errno);
-    const struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    // The name may have been given to something else meanwhile.
-    if (fstat(fd, &status) != 0)
-        throw CannotOpen(Path, errno);
-    refuse(status.st_mode);
+    platform::TFileReader file(Path, RegularOnly);
     // Every line holds at most LongestStepLine bytes, so the file's size tells how many steps it
     // has at least: a file that cannot fit is refused before a step is read.
-    if (S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) / LongestStepLine * sizeof(TScanStep) > platform::AvailableMemory())
+    if (file.Size() / LongestStepLine * sizeof(TScanStep) > platform::AvailableMemory())
         throw OutOfMemoryReading(Path);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // A regular file is counted first, so that each scan is made at its size at once.
     TStepCounts counts;
-    const bool counted = S_ISREG(status.st_mode);
-    if (counted) {
+    if (file.Regular()) {
         try {
-            counts = CountSteps(fd, Path);
+            counts = CountSteps(file);
         } catch (const std::bad_alloc&) {
             throw OutOfMemoryReading(Path);
         }
     }
     return ReadDirective(
-        Path, [&](char* buffer, size_t size) { return ReadSome(fd, Path, buffer, size); }, Separator,
-        counted ? &counts : nullptr);
+        Path, [&](char* buffer, size_t size) { return file.Read(buffer, size); }, Separator,
+        file.Regular() ? &counts : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// How much memory the process can still take.
+// How much memory the process can still take, and memory taken from the system in blocks.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,5 +19,11 @@ std::uint64_t AvailableMemory();
 // sets a limit. `root` is prefixed to /proc/self/cgroup and /sys/fs/cgroup ("" for the
 // running system).
 std::uint64_t ControlGroupRoom(const std::string& root = {});
+
+// A block of `bytes` (a multiple of the page size) straight from the system, zero-filled, given
+// back whole by ReturnMemoryBlock with the same size: large buffers that go back to the system
+// as soon as they are done with, not into the allocator's pool. Null when the system has none.
+void* TakeMemoryBlock(std::size_t bytes);
+void ReturnMemoryBlock(void* block, std::size_t bytes);
 
 }  // namespace platform

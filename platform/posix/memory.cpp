@@ -1,5 +1,6 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -104,6 +105,17 @@ std::uint64_t AvailableMemory()
         room = std::min<std::uint64_t>(room, limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0);
     }
     return room;
+}
+
+void* TakeMemoryBlock(std::size_t bytes)
+{
+    void* const block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void ReturnMemoryBlock(void* block, std::size_t bytes)
+{
+    munmap(block, bytes);
 }
 
 }  // namespace platform

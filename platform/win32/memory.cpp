@@ -19,4 +19,14 @@ std::uint64_t AvailableMemory()
     return room;
 }
 
+void* TakeMemoryBlock(std::size_t bytes)
+{
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void ReturnMemoryBlock(void* block, std::size_t)
+{
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
 }  // namespace platform

@@ -121,22 +121,6 @@ HANDLE CreateTemporary(const std::wstring& target, TTemporaryGuard& guard, std::
     return INVALID_HANDLE_VALUE;
 }
 
-// The path in the system's extended form ("\\?\C:\..."), which may be longer than the
-// 260 characters of the plain one: a long name in a deep folder is saved all the same.
-std::wstring ExtendedPath(const std::wstring& path)
-{
-    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-    const DWORD length = full.empty() ? 0 : GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return path;
-    full.resize(length);
-    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
-        return full;
-    if (full.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
 }  // namespace
 
 TSaveCancel::TSaveCancel() : m_fd(-1) {}
@@ -157,7 +141,7 @@ void RemoveTemporaryFile() noexcept
 void SaveToFile(const std::string& path, const TContent& content, TPipeWait, const TSaveCancel* cancel)
 {
     StopIfCancelled(cancel);
-    const std::wstring target = ExtendedPath(win32::Wide(path));
+    const std::wstring target = win32::ExtendedPath(win32::Wide(path));
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     // A folder of that name is not replaced, and a read-only file keeps its content.

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,10 +55,105 @@ TEST(ReadNumber, RefusedTexts)
     }
 }
 
+// The extended float's bits, sign and exponent first, as hexadecimal.
+std::string Bits(long double value)
+{
+    unsigned char bytes[sizeof value] = {};
+    std::memcpy(bytes, &value, 10);
+    char text[21];
+    for (int i = 0; i < 10; ++i)
+        std::snprintf(text + 2 * i, 3, "%02x", bytes[9 - i]);
+    return text;
+}
+
+TEST(ReadNumber, RoundsTheExactValueToTheNearestExtendedFloat)
+{
+    // Texts right beside a rounding boundary of the extended floats, beside a boundary of the
+    // floats where the extended float lies on it (read through both), subnormal extended floats
+    // and the ends of the range: the bits as the C library of Linux gives them.
+    struct Case {
+        const char* text;
+        const char* bits;
+    } cases[] = {
+        {"0,1", "3ffbcccccccccccccccd"},
+        // Halfway between 1 and the extended float after it: to the even one; a hair above: up.
+        {"1,0000000000000000000542101086242752217003726400434970855712890625", "3fff8000000000000000"},
+        {"1,00000000000000000005421010862427522170037264004349708557128906251", "3fff8000000000000001"},
+        // Halfway between the next two: the even one is above; a hair below: down.
+        {"1,0000000000000000001626303258728256651011179201304912567138671875", "3fff8000000000000002"},
+        {"1,00000000000000000016263032587282566510111792013049125671386718749", "3fff8000000000000001"},
+        {"16777217,000000000000000001", "40178000008000000000"},
+        // The largest finite one, and past it by more than half its step.
+        {"1,18973149535723176502e4932", "7ffeffffffffffffffff"},
+        // The least normal one, the least subnormal one, and half of it on either side.
+        {"3,36210314311209350626e-4932", "00018000000000000000"},
+        {"3,6451995318824746025e-4951", "00000000000000000001"},
+        {"1,8225997659412373012e-4951", "00000000000000000000"},
+        {"1,8225997659412373013e-4951", "00000000000000000001"},
+        {"-1e-5000", "80000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Bits(ReadNumber(c.text, ',')), c.bits);
+    }
+}
+
+#if defined(__GLIBC__)
+TEST(ReadNumber, AgreesWithTheCLibrary)
+{
+    // Texts of up to 40 digits over the whole range, and texts within a hair of the boundaries
+    // where a float's rounding goes one way or the other: bit for bit as strtold in the C locale.
+    const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    std::mt19937_64 random(26);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + int(random() % 40), point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d)
+            text += (d == point ? "." : "") + std::to_string(random() % 10);
+        texts.push_back(text + "e" + std::to_string(int(random() % 10000) - 5000));
+    }
+    std::uniform_int_distribution<std::uint32_t> anyFinite(0, 0x7F7FFFFE);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t bits = anyFinite(random);
+        float low, high;
+        std::memcpy(&low, &bits, sizeof bits);
+        high = std::nextafter(low, std::numeric_limits<float>::infinity());
+        char exact[200];
+        std::snprintf(exact, sizeof exact, "%.120Le", (static_cast<long double>(low) + high) / 2);
+        std::string text = exact;
+        const size_t e = text.find('e');
+        const std::string mantissa = text.substr(0, e), power = text.substr(e);
+        texts.push_back(mantissa + power);
+        texts.push_back(mantissa + "1" + power);
+        // Just below: the last nonzero digit one less, nines after it.
+        std::string below = mantissa;
+        const size_t last = below.find_last_not_of('0');
+        if (below[last] != '.') {
+            below[last] = static_cast<char>(below[last] - 1);
+            texts.push_back(below.substr(0, last + 1) + std::string(30, '9') + power);
+        }
+    }
+    for (const std::string& text : texts) {
+        const long double expected = strtold_l(text.c_str(), nullptr, classic);
+        if (std::isinf(expected))
+            continue;
+        ASSERT_EQ(Bits(ReadNumber(text, '.')), Bits(expected)) << text;
+        ASSERT_EQ(ReadFloat(text, '.'), static_cast<float>(expected)) << text;
+    }
+    freelocale(classic);
+}
+#endif
+
 TEST(ReadFloat, RoundsToSinglePrecision)
 {
+    // Through the extended float: these lie a hair above a float's halfway point, which their
+    // extended float is, so they round to the even float below it.
+    EXPECT_EQ(ReadFloat("1,0000000596046447753914720329472543003390683225006796419620513916015625", ','), 1.0f);
+    EXPECT_EQ(ReadFloat("16777217,000000000000000001", ','), 16777216.0f);
     EXPECT_EQ(ReadFloat("0,1", ','), 0.1f);
     EXPECT_EQ(ReadFloat("1e39", ','), std::numeric_limits<float>::infinity());
+    EXPECT_THROW(ReadFloat("1,18973149535723176508e4932", ','), platform::EConvertError);
     EXPECT_EQ(ReadFloat("-1e39", ','), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(ReadFloat("1e-50", ','), 0.0f);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(PreviewPositions, RunningSumsOfTheSteps)
     ASSERT_EQ(p.size(), 400u);
     EXPECT_NEAR(p[1], -80.0f / 90, 1e-6);   // step 0: tilt -80, turn 0
     EXPECT_NEAR(p[39], 80.0f / 90, 1e-6);   // step 19: tilt 80, turn 0
-    const double turn = 20.0 * M_PI / 180 + M_PI / 2;  // step 20: second turn position
+    const double turn = 20.0 * std::numbers::pi / 180 + std::numbers::pi / 2;  // step 20: second turn position
     EXPECT_NEAR(p[40], std::cos(turn) * 80 / 90, 1e-5);
     EXPECT_NEAR(p[41], std::sin(turn) * 80 / 90, 1e-5);
 }
@@ -59,7 +60,7 @@ TEST(PreviewPositions, EveryPointAsIfItsDirectionWereWorkedOutAnew)
     for (size_t k = 0; k < scan.size(); ++k) {
         turn += scan[k].Horizontal;
         tilt += scan[k].Vertical;
-        const double angle = 2 * M_PI * turn + M_PI / 2;
+        const double angle = 2 * std::numbers::pi * turn + std::numbers::pi / 2;
         const double radius = 2.0 * tilt - 1.0;
         const float x = static_cast<float>(std::cos(angle) * radius);
         const float y = static_cast<float>(std::sin(angle) * radius);

@@ -2,10 +2,13 @@
 
 #include "menu/topics.h"
 
+#include "platform/pathnames.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,19 +36,30 @@ TEST(Topics, TableKeepsItsTextsAsTheyStand)
 // The base folder is the current directory with one separator at its end: the separator rule's
 // table is in tests/platform/pathnames_test.cpp, the menu's use of it in tests/menu/window_test.cpp.
 
+// A path written with "/" as it is on this system.
+std::string OnThisSystem(std::string path)
+{
+    for (char& c : path)
+        c = c == '/' ? platform::PathDelimiter : c;
+    return path;
+}
+
 TEST(Topics, PathsJoinTheBaseFolderAndTheTablePathTurnedIntoSystemPaths)
 {
-    const struct {
-        const char* baseFolder;
+    struct Case {
+        std::string baseFolder;
         const char* tablePath;
-        const char* joined;
-    } cases[] = {
-        {"/media/cdrom/", StartPagePath, "/media/cdrom/Software/main.html"},
-        {"/", Topics[1].ProgramPath, "/Software/Zoraridaradav/Zoraridaradav.exe"},
-        {"/mnt/a b;$(x)/", Topics[2].PagePath, "/mnt/a b;$(x)/Software/Trasownik/main.html"},
-        // Only the table's backslashes are separators; one in a folder's name stays a letter.
-        {"/mnt/back\\slash/", Topics[3].ProgramPath, "/mnt/back\\slash/Software/Wynikator/Wynikator.exe"},
+        std::string joined;
     };
+    std::vector<Case> cases = {
+        {OnThisSystem("/media/cdrom/"), StartPagePath, OnThisSystem("/media/cdrom/Software/main.html")},
+        {OnThisSystem("/"), Topics[1].ProgramPath, OnThisSystem("/Software/Zoraridaradav/Zoraridaradav.exe")},
+        {OnThisSystem("D:/a b;$(x)/"), Topics[2].PagePath, OnThisSystem("D:/a b;$(x)/Software/Trasownik/main.html")},
+    };
+    // Only the table's backslashes are separators; where the system's separator is "/", one in
+    // a folder's name stays a letter.
+    if (platform::PathDelimiter == '/')
+        cases.push_back({"/mnt/back\\slash/", Topics[3].ProgramPath, "/mnt/back\\slash/Software/Wynikator/Wynikator.exe"});
     for (const auto& c : cases)
         EXPECT_EQ(JoinPath(c.baseFolder, c.tablePath), c.joined) << c.tablePath;
 }

@@ -42,6 +42,12 @@ std::vector<std::string> TempFolder::Entries() const
     return names;
 }
 
+std::string PathText(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -51,6 +52,11 @@ private:
     std::filesystem::path m_previous;
 };
 
+// A path as the programs take it, in UTF-8 (with "\\" between its parts on Windows).
+std::string PathText(const std::filesystem::path& path);
+// Makes the file `size` bytes long without writing them (a sparse file where the disk allows);
+// raises std::runtime_error when it cannot.
+void ResizeFile(const std::filesystem::path& path, std::uint64_t size);
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 // Creates or replaces a file with the content.

@@ -143,4 +143,10 @@ void StalledReader::Run(int rescueAfterMs)
     m_wake.notify_all();
 }
 
+void ResizeFile(const fs::path& path, std::uint64_t size)
+{
+    if (truncate(path.c_str(), static_cast<off_t>(size)) != 0)
+        throw std::runtime_error("cannot resize " + path.string());
+}
+
 }  // namespace testsupport
