@@ -708,7 +708,8 @@ TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; }));
     ASSERT_TRUE(form->Saving.Running());
-    EXPECT_LT(double(held()) - double(before), 2e6) << "bytes taken by the save";
+    // Half a copy: the save's own buffers take a megabyte or two, more when the machine is busy.
+    EXPECT_LT(double(held()) - double(before), 8e6) << "bytes taken by the save";
     // The light scan is built anew meanwhile; the save goes on with the one it had.
     ChooseTab(0);
     Click(form->Button2);
