@@ -14,6 +14,11 @@
 
 namespace platform {
 
+// Windows names the formats too, as macros of the same values: the program's own names stand.
+#ifdef WGL_FONT_POLYGONS
+#undef WGL_FONT_LINES
+#undef WGL_FONT_POLYGONS
+#endif
 constexpr int WGL_FONT_LINES = 0;
 constexpr int WGL_FONT_POLYGONS = 1;
 

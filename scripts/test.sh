@@ -30,6 +30,8 @@ mkdir -p "$WINEPREFIX"
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 [ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1
+# Xvfb has no window manager: Wine is told not to wait for one (2 s for each window that hides).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine cmd /c exit
 on_display ctest --test-dir build/windows --output-on-failure "$@" || status=1
 exit $status
