@@ -48,4 +48,20 @@ bool PumpUntil(const std::function<bool()>& condition, int ms)
     }
 }
 
+bool RealInput(const std::wstring& commands)
+{
+    // Wine starts a Unix program from its path on the drive that is the Unix root; what it
+    // hands back cannot be waited for.
+    const std::wstring program = L"Z:\\usr\\bin\\xdotool";
+    std::wstring line = L"xdotool " + commands;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return true;
+}
+
 }  // namespace testsupport

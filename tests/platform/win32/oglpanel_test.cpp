@@ -273,4 +273,74 @@ TEST(SafePanel, APaintArrivingDuringAPaintGetsTheOrdinaryLookAndTheFrameStillCom
     EXPECT_TRUE(PumpUntil([&] { return frames >= 10; })) << "the continuous redraw goes on";
 }
 
+TEST(ViewerPanel, TheMouseOnThePanelReachesItsEventsInItsOwnCoordinatesAndWakesItsRest)
+{
+    std::vector<std::string> shown;
+    TOGLPanelBase::ErrorDisplay = [&](const std::string& text) { shown.push_back(text); };
+    TopWindow window(320, 240);
+    TOGLPanel panel(window.Handle(), 20, 30, 200, 150);
+    panel.SetWriteME(true);
+    int frames = 0;
+    panel.Odrysowanie = [&](TOGLPanelBase*) {
+        ++frames;
+        panel.PictureSettled();
+    };
+    struct Event {
+        std::string kind;
+        TMouseButton button;
+        TShiftState shift;
+        int x, y;
+    };
+    std::vector<Event> events;
+    panel.OnMouseDown = [&](TOGLPanelBase* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        EXPECT_EQ(sender, &panel);
+        events.push_back({"down", button, shift, x, y});
+    };
+    panel.OnMouseMove = [&](TOGLPanelBase*, TShiftState shift, int x, int y) {
+        events.push_back({"move", TMouseButton::mbLeft, shift, x, y});
+    };
+    panel.OnMouseUp = [&](TOGLPanelBase*, TMouseButton button, TShiftState shift, int x, int y) {
+        events.push_back({"up", button, shift, x, y});
+        throw std::runtime_error("Puszczony przycisk");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return panel.Resting(); }));
+    const int rested = frames;
+
+    // A drag from (50, 40) of the panel to (90, 60), then a right click at (10, 10).
+    POINT at{50, 40};
+    ClientToScreen(panel.Handle(), &at);
+    const std::wstring drag = L"mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) +
+                              L" mousedown 1 mousemove " + std::to_wstring(at.x + 40) + L" " +
+                              std::to_wstring(at.y + 20) + L" mouseup 1 mousemove " + std::to_wstring(at.x - 40) +
+                              L" " + std::to_wstring(at.y - 30) + L" click 3";
+    ASSERT_TRUE(testsupport::RealInput(drag));
+    const bool arrived = PumpUntil([&] { return shown.size() == 2; });
+    TOGLPanelBase::ErrorDisplay = nullptr;
+    ASSERT_TRUE(arrived) << events.size() << " events";
+
+    const auto first = [&](const std::string& kind, TMouseButton button) {
+        for (const Event& event : events)
+            if (event.kind == kind && (kind == "move" || event.button == button))
+                return event;
+        ADD_FAILURE() << "no " << kind;
+        return Event{};
+    };
+    const Event down = first("down", TMouseButton::mbLeft);
+    EXPECT_EQ(down.x, 50);
+    EXPECT_EQ(down.y, 40);
+    EXPECT_TRUE(down.shift & ssLeft);
+    const Event up = first("up", TMouseButton::mbLeft);
+    EXPECT_EQ(up.x, 90);
+    EXPECT_EQ(up.y, 60);
+    bool dragged = false;
+    for (const Event& event : events)
+        dragged |= event.kind == "move" && event.x == 90 && event.y == 60 && (event.shift & ssLeft);
+    EXPECT_TRUE(dragged) << "no move with the button held";
+    const Event right = first("down", TMouseButton::mbRight);
+    EXPECT_EQ(right.x, 10);
+    EXPECT_EQ(right.y, 10);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Puszczony przycisk", "Puszczony przycisk"}));
+    EXPECT_TRUE(PumpUntil([&] { return frames > rested; })) << "input did not wake the resting panel";
+}
+
 }  // namespace
