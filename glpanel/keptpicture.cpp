@@ -1,8 +1,83 @@
-#define GL_GLEXT_PROTOTYPES
 #include "glpanel/keptpicture.h"
+
+#include <type_traits>
+
+#ifdef _WIN32
+#include <windows.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+namespace {
+
+// Windows' own OpenGL library has OpenGL 1.1 only: the framebuffer calls are the driver's,
+// looked up by name the first time a picture is made, with its context current.
+struct TFramebufferCalls {
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+    bool looked = false, complete = false;
+};
+
+TFramebufferCalls& Calls()
+{
+    static TFramebufferCalls calls;
+    return calls;
+}
+
+bool FramebufferCalls()
+{
+    TFramebufferCalls& c = Calls();
+    if (c.looked)
+        return c.complete;
+    const auto find = [](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+        return call != nullptr;
+    };
+    c.complete = find(c.BindFramebuffer, "glBindFramebuffer") & find(c.BlitFramebuffer, "glBlitFramebuffer") &
+                 find(c.GenFramebuffers, "glGenFramebuffers") & find(c.DeleteFramebuffers, "glDeleteFramebuffers") &
+                 find(c.CheckFramebufferStatus, "glCheckFramebufferStatus") &
+                 find(c.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &
+                 find(c.GenRenderbuffers, "glGenRenderbuffers") & find(c.DeleteRenderbuffers, "glDeleteRenderbuffers") &
+                 find(c.BindRenderbuffer, "glBindRenderbuffer") & find(c.RenderbufferStorage, "glRenderbufferStorage");
+    c.looked = true;
+    return c.complete;
+}
+
+}  // namespace
+
+#define glBindFramebuffer Calls().BindFramebuffer
+#define glBlitFramebuffer Calls().BlitFramebuffer
+#define glGenFramebuffers Calls().GenFramebuffers
+#define glDeleteFramebuffers Calls().DeleteFramebuffers
+#define glCheckFramebufferStatus Calls().CheckFramebufferStatus
+#define glFramebufferRenderbuffer Calls().FramebufferRenderbuffer
+#define glGenRenderbuffers Calls().GenRenderbuffers
+#define glDeleteRenderbuffers Calls().DeleteRenderbuffers
+#define glBindRenderbuffer Calls().BindRenderbuffer
+#define glRenderbufferStorage Calls().RenderbufferStorage
+#else
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+
+// The system's OpenGL library has the framebuffer calls.
+bool FramebufferCalls()
+{
+    return true;
+}
+
+}  // namespace
+#endif
 
 namespace {
 
@@ -25,6 +100,10 @@ bool TKeptPicture::Resize(int Width, int Height)
 {
     if (failed)
         return false;
+    if (!FramebufferCalls()) {
+        failed = true;
+        return false;
+    }
     if (framebuffer != 0 && width == Width && height == Height)
         return true;
     // A picture no framebuffer of the context could hold is not kept, and the old one is given

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-// The system's words for the last error of a call, after what failed.
+// What failed, with the system's code for it where the call set one (each call is preceded by
+// SetLastError(0)).
 std::string Failed(const char* what)
 {
     const DWORD code = GetLastError();
@@ -27,6 +28,7 @@ std::unique_ptr<TWGLContext> TWGLContext::Create(HWND window, const PixelFormatD
     PIXELFORMATDESCRIPTOR pfd;
     std::memcpy(&pfd, &format, sizeof pfd);
 
+    SetLastError(0);
     HDC dc = GetDC(window);
     if (!dc) {
         why = Failed("okno nie dało kontekstu urządzenia");
@@ -37,14 +39,18 @@ std::unique_ptr<TWGLContext> TWGLContext::Create(HWND window, const PixelFormatD
         ReleaseDC(window, dc);
         return nullptr;
     };
+    SetLastError(0);
     const int index = ChoosePixelFormat(dc, &pfd);
     if (index == 0)
         return fail("sterownik grafiki nie ma formatu pikseli dla OpenGL");
+    SetLastError(0);
     if (!SetPixelFormat(dc, index, &pfd))
         return fail("okno nie przyjęło formatu pikseli dla OpenGL");
+    SetLastError(0);
     HGLRC rc = wglCreateContext(dc);
     if (!rc)
         return fail("sterownik OpenGL nie utworzył kontekstu rysowania");
+    SetLastError(0);
     if (!wglMakeCurrent(dc, rc)) {
         wglDeleteContext(rc);
         return fail("sterownik OpenGL nie uaktywnił kontekstu rysowania");

@@ -343,4 +343,45 @@ TEST(ViewerPanel, TheMouseOnThePanelReachesItsEventsInItsOwnCoordinatesAndWakesI
     EXPECT_TRUE(PumpUntil([&] { return frames > rested; })) << "input did not wake the resting panel";
 }
 
+// A panel asking for a format no display has: colour index.
+class TImpossiblePanel : public TOGLPanelBase {
+public:
+    explicit TImpossiblePanel(HWND owner) : TOGLPanelBase(owner, 10, 10, 200, 150, false, TVariant::Safe, Format()) {}
+    static platform::PixelFormatDescriptor Format()
+    {
+        platform::PixelFormatDescriptor format = PanelPixelFormat;
+        format.iPixelType = PFD_TYPE_COLORINDEX;
+        format.cColorBits = 8;
+        return format;
+    }
+};
+
+TEST(NoContext, PanelSaysSoInPlainWordsOnceAndTheWindowStaysUsable)
+{
+    std::vector<std::string> shown;
+    TOGLPanelBase::ErrorDisplay = [&](const std::string& text) { shown.push_back(text); };
+    TopWindow window(320, 240);
+    TImpossiblePanel panel(window.Handle());
+    int calls = 0;
+    panel.UstawienieRC = [&](TOGLPanelBase*) { ++calls; };
+    panel.Odrysowanie = [&](TOGLPanelBase*) { ++calls; };
+    EXPECT_TRUE(panel.ContextFailed());
+    EXPECT_EQ(panel.DC().Context, nullptr);
+    EXPECT_EQ(panel.ContextFailureText(),
+              TOGLPanelCycle::NoContextMessage() + ": sterownik grafiki nie ma formatu pikseli dla OpenGL");
+
+    // Its area says it, and the error display once, after the window has appeared.
+    const bool said = PumpUntil([&] { return panel.OrdinaryPaints() >= 1 && !shown.empty(); });
+    InvalidateRect(panel.Handle(), nullptr, TRUE);
+    const bool paintsAgain = PumpUntil([&] { return panel.OrdinaryPaints() >= 2; });
+    const bool once = !PumpUntil([&] { return shown.size() > 1; }, 300);
+    TOGLPanelBase::ErrorDisplay = nullptr;
+    ASSERT_TRUE(said);
+    EXPECT_EQ(shown.front(), panel.ContextFailureText());
+    EXPECT_TRUE(paintsAgain);
+    EXPECT_TRUE(once);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(panel.GLPaints(), 0);
+}
+
 }  // namespace
