@@ -132,6 +132,9 @@ TOGLPanelBase::TOGLPanelBase(HWND owner, int X, int Y, int W, int H, bool design
     // pixel format and the rendering context belong to this window.
     m_window = CreateWindowExW(0, TWindowClass::Name, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                                X, Y, W, H, owner, nullptr, GetModuleHandleW(nullptr), this);
+    RECT client;
+    if (m_window && GetClientRect(m_window, &client))
+        m_size = {client.right, client.bottom};
     if (designing)
         return;
     if (!m_window) {
