@@ -62,9 +62,9 @@ void UseFont(Fl_Group* group, Fl_Font font, int size)
     }
 }
 
-platform::TLabel* NewLabel(const char* caption)
+platform::fltk::TLabelWidget* NewLabel(const char* caption)
 {
-    return new platform::TLabel(0, 0, 1, 1, caption);
+    return new platform::fltk::TLabelWidget(0, 0, 1, 1, caption);
 }
 
 // Puts the text into the edit, which shows it from its start: the toolkit would put the cursor,
@@ -95,9 +95,9 @@ struct TSheetControls {
     Fl_Group* classic;
     Fl_Group* random;
     Fl_Widget* button;
-    std::array<platform::TLabel*, 6> labels;  // "Liczba pionowych", "od", "do", "Liczba poziomych", "od", "do"
+    std::array<platform::fltk::TLabelWidget*, 6> labels;  // "Liczba pionowych", "od", "do", "Liczba poziomych", "od", "do"
     std::array<Fl_Input*, 6> edits;
-    platform::TLabel* countLabel;
+    platform::fltk::TLabelWidget* countLabel;
     Fl_Input* count;
 };
 
@@ -144,9 +144,9 @@ TForm1::TForm1()
     }, this);
 
     // Both pages hold the same controls; in each, the order is the tab order.
-    const auto page = [&](const char* caption, Fl_Choice*& mode, platform::TGroupBox*& first,
-                          platform::TGroupBox*& second, bool classicFirst, Fl_Input* (&edits)[6],
-                          platform::TLabel* (&labels)[6], platform::TLabel*& countLabel, Fl_Input*& count, platform::TButton*& button) {
+    const auto page = [&](const char* caption, Fl_Choice*& mode, platform::fltk::TGroupBoxWidget*& first,
+                          platform::fltk::TGroupBoxWidget*& second, bool classicFirst, Fl_Input* (&edits)[6],
+                          platform::fltk::TLabelWidget* (&labels)[6], platform::fltk::TLabelWidget*& countLabel, Fl_Input*& count, platform::fltk::TButtonWidget*& button) {
         auto* sheet = new Fl_Group(0, 0, 1, 1, caption);
         sheet->box(FL_FLAT_BOX);
         mode = new Fl_Choice(0, 0, 1, 1);
@@ -154,7 +154,7 @@ TForm1::TForm1()
         mode->add("Losowy");
         mode->value(0);
         const auto classic = [&] {
-            auto* group = new platform::TGroupBox(0, 0, 1, 1, "Klasyczny");
+            auto* group = new platform::fltk::TGroupBoxWidget(0, 0, 1, 1, "Klasyczny");
             const char* captions[6] = {"Liczba pionowych", "od", "do", "Liczba poziomych", "od", "do"};
             const char* texts[6] = {"20", "-80", "80", "10", "0", "180"};
             for (int i = 0; i < 6; ++i) {
@@ -165,7 +165,7 @@ TForm1::TForm1()
             return group;
         };
         const auto random = [&] {
-            auto* group = new platform::TGroupBox(0, 0, 1, 1, "Losowy");
+            auto* group = new platform::fltk::TGroupBoxWidget(0, 0, 1, 1, "Losowy");
             countLabel = NewLabel("Liczba");
             count = NewEdit("200");
             group->end();
@@ -179,13 +179,13 @@ TForm1::TForm1()
             second = random();
             first = classic();
         }
-        button = new platform::TButton(0, 0, 1, 1, "Generuj");
+        button = new platform::fltk::TButtonWidget(0, 0, 1, 1, "Generuj");
         sheet->end();
         return sheet;
     };
     {
         Fl_Input* edits[6];
-        platform::TLabel* labels[6];
+        platform::fltk::TLabelWidget* labels[6];
         TabSheet1 = page("Światło", ComboBox1, GroupBox4, GroupBox3, false, edits, labels, Label8, Edit8, Button2);
         std::tie(Edit9, Edit10, Edit11, Edit12, Edit13, Edit14) =
             std::tie(edits[0], edits[1], edits[2], edits[3], edits[4], edits[5]);
@@ -206,7 +206,7 @@ TForm1::TForm1()
     OGLPanel_safe1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel_safe1Odrysowanie);
     end();
 
-    platform::KeepOpenOnEscape(this);
+    platform::fltk::KeepOpenOnEscape(this);
     ComboBox1->callback(Bound<&TForm1::ComboBox1Change>, this);
     ComboBox2->callback(Bound<&TForm1::ComboBox2Change>, this);
     Button1->callback(Bound<&TForm1::Button1Click>, this);

@@ -10,7 +10,7 @@
 #include "platform/besidework.h"
 #include "platform/filedialog.h"
 #include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
+#include "platform/fltk/formcontrols.h"
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Choice.H>
@@ -44,16 +44,16 @@ public:
     Fl_Group* TabSheet2;
     Fl_Choice* ComboBox1;
     Fl_Choice* ComboBox2;
-    platform::TGroupBox* GroupBox1;  // "Klasyczny" on "Sensor"
-    platform::TGroupBox* GroupBox2;  // "Losowy" on "Sensor"
-    platform::TGroupBox* GroupBox3;  // "Losowy" on "Światło"
-    platform::TGroupBox* GroupBox4;  // "Klasyczny" on "Światło"
-    platform::TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
+    platform::fltk::TGroupBoxWidget* GroupBox1;  // "Klasyczny" on "Sensor"
+    platform::fltk::TGroupBoxWidget* GroupBox2;  // "Losowy" on "Sensor"
+    platform::fltk::TGroupBoxWidget* GroupBox3;  // "Losowy" on "Światło"
+    platform::fltk::TGroupBoxWidget* GroupBox4;  // "Klasyczny" on "Światło"
+    platform::fltk::TLabelWidget *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
         *Label10, *Label11, *Label12, *Label13, *Label14;
     Fl_Input *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11,
         *Edit12, *Edit13, *Edit14;
-    platform::TButton* Button1;  // "Generuj" on "Sensor"
-    platform::TButton* Button2;  // "Generuj" on "Światło"
+    platform::fltk::TButtonWidget* Button1;  // "Generuj" on "Sensor"
+    platform::fltk::TButtonWidget* Button2;  // "Generuj" on "Światło"
     TOGLPanel_safe* OGLPanel_safe1;
 
     // The light arm's scan ("Światło", saved under "[Sun]") and the sensor arm's ("Sensor"). A scan

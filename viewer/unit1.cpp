@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
+#include "platform/fltk/formcontrols.h"
 #include "platform/renderingcontext.h"
 #include "platform/savefile.h"
 #include "platform/scale.h"
@@ -82,7 +82,7 @@ TForm1::TForm1()
     Fl::screen_xywh(screenX, screenY, screenW, screenH, x(), y(), w(), h());
     size_range(Panel1->w(), top, std::max(screenW, Panel1->w()), std::max(screenH, top));
     resize(x(), y(), w(), h());
-    platform::KeepOpenOnEscape(this);
+    platform::fltk::KeepOpenOnEscape(this);
 
     SaveDialog1.Filter = "Win32 Bitmap|*.bmp";
     SaveDialog1.DefaultExt = "bmp";

@@ -6,7 +6,7 @@
 #include "generator/unit1.h"
 #include "platform/application.h"
 #include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
+#include "platform/fltk/formcontrols.h"
 
 #include "boxes.h"
 #include "child.h"

@@ -1,0 +1,200 @@
+#pragma once
+// The forms' controls: each window is described once as a form holding its controls, with the
+// form's names, kinds, parents, places and sizes at 96 dots per inch, captions, fonts, tab order,
+// settings and the handler each event runs. The controls keep their state here; a back end
+// (platform/fltk/) gives each control its real widget when the form is created in a running
+// application, shows what the program sets, and runs the handlers for the user's input. Without
+// an application the form and its handlers work on the controls alone.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What sends an event to a handler; a Tag tells controls that share one handler apart.
+class TObject {
+public:
+    virtual ~TObject() = default;
+    int Tag = 0;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A face: the first installed family of Names, else Fallback; the character height in pixels at
+// 96 dots per inch.
+struct TFont {
+    std::vector<std::string> Names;
+    std::string Fallback;
+    int Height = 0;
+    bool Bold = false;
+};
+
+// A place in the parent, in the form's pixels at 96 dots per inch.
+struct TBounds {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The back end's side of a control: its widget, brought up to date with the control.
+class TControlPeer {
+public:
+    virtual ~TControlPeer() = default;
+    virtual void Update() = 0;
+};
+
+class TWinControl;
+
+class TControl : public TObject {
+public:
+    TControl(TWinControl* Parent, std::string Name, TBounds Bounds, std::string Caption = {});
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    const std::string Name;
+    TWinControl* const Parent;
+    const TBounds Bounds;
+    // Whether Tab reaches the control; the order of creation is the tab order.
+    bool TabStop = true;
+
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(std::string caption);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+
+    // The font the control draws with: its own, else its parent's.
+    const TFont& Font() const;
+    void SetFont(TFont font) { m_font = std::make_unique<TFont>(std::move(font)); }
+
+    // The place in the form: Bounds moved by those of the parents (the form's own not counted).
+    TBounds FormBounds() const;
+
+    // The back end's widget, once the form has been created in a running application.
+    TControlPeer* Peer() const { return m_peer.get(); }
+    void SetPeer(std::unique_ptr<TControlPeer> peer) { m_peer = std::move(peer); }
+    // Makes the widget (implemented by the back end).
+    virtual void CreatePeer() = 0;
+
+protected:
+    void Changed();
+
+private:
+    std::string m_caption;
+    bool m_enabled = true;
+    bool m_visible = true;
+    std::unique_ptr<TFont> m_font;
+    std::unique_ptr<TControlPeer> m_peer;
+};
+
+// A control that holds others; it owns them, in the order they were made.
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+    ~TWinControl() override;
+
+    // Makes a control of kind T in this one, the arguments after the parent going to T.
+    template <class T, class... Args>
+    T* Add(Args&&... args)
+    {
+        auto control = std::make_unique<T>(this, std::forward<Args>(args)...);
+        T* made = control.get();
+        m_controls.push_back(std::move(control));
+        return made;
+    }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return m_controls; }
+
+private:
+    std::vector<std::unique_ptr<TControl>> m_controls;
+};
+
+// A push button (also the form's buttons that could carry a picture): OnClick runs when it is
+// clicked, or pressed with Space or Enter while it has the focus.
+class TButton : public TControl {
+public:
+    using TControl::TControl;
+    TNotifyEvent OnClick;
+    // Runs OnClick, as a click does.
+    void Click();
+    void CreatePeer() override;
+};
+
+// A raised panel that holds controls.
+class TPanel : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void CreatePeer() override;
+};
+
+// The page view: local pages below its home folder (platform/fltk/htmlview.h has the whole
+// story). Without a back end it only keeps what it was asked to show.
+class TWebBrowser : public TControl {
+public:
+    // The view's answers, from the back end's view.
+    class TView {
+    public:
+        virtual ~TView() = default;
+        virtual void SetHomeFolder(const std::string& folder) = 0;
+        virtual void Navigate(const std::string& path) = 0;
+        virtual const std::string& PageFile() const = 0;
+        virtual const std::string& Title() const = 0;
+        virtual bool ShowsUnreadablePage() const = 0;
+        virtual int PagesShown() const = 0;
+    };
+
+    using TControl::TControl;
+    void SetHomeFolder(const std::string& folder);
+    // Shows the file (a full path); platform::Exception when the view may not read it.
+    void Navigate(const std::string& path);
+    const std::string& PageFile() const;
+    const std::string& Title() const;
+    bool ShowsUnreadablePage() const;
+    int PagesShown() const;
+
+    void SetView(TView* view) { m_view = view; }
+    void CreatePeer() override;
+
+private:
+    TView* m_view = nullptr;
+    std::string m_page, m_title;
+    int m_pagesShown = 0;
+};
+
+enum class TPosition { Designed, ScreenCenter };
+enum class TBorderStyle { Sizeable, ToolWindow };
+
+// The back end's side of a form: its window.
+class TFormPeer : public TControlPeer {
+public:
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool Showing() const = 0;
+};
+
+// A program's main window. Bounds give its place and its client size. Escape does not close it.
+class TForm : public TWinControl {
+public:
+    TForm(std::string Name, TBounds Bounds, std::string Caption);
+    ~TForm() override;
+
+    TPosition Position = TPosition::Designed;
+    TBorderStyle BorderStyle = TBorderStyle::Sizeable;
+    TNotifyEvent OnCreate;
+
+    // Creates the window from the description, in a running application, then runs OnCreate:
+    // the form's constructor calls it once its controls are made.
+    void Create();
+
+    void Show();
+    void Hide();
+    // Whether the window is on the screen; never without a back end.
+    bool Showing() const;
+
+    void CreatePeer() override;
+
+private:
+    TFormPeer* FormPeer() const { return static_cast<TFormPeer*>(Peer()); }
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// The forms' windows on FLTK: each control of platform/controls.h gets its widget, placed at the
+// desktop's scale, in the form's font; the widgets' events run the controls' handlers inside the
+// application's guard.
+
+#include "platform/controls.h"
+
+#include <FL/Enumerations.H>
+
+class Fl_Widget;
+class Fl_Window;
+
+namespace platform::fltk {
+
+// A control's widget, which keeps the control's caption, enablement and visibility.
+class TWidgetPeer : public TControlPeer {
+public:
+    TWidgetPeer(TControl& control, Fl_Widget* widget);
+    void Update() override;
+    TControl& Control;
+    Fl_Widget* const Widget;
+};
+
+// The widget of a control of a created form; nullptr before.
+Fl_Widget* WidgetOf(const TControl& control);
+Fl_Window* WindowOf(const TForm& form);
+
+// The control's place in its window: the edges of its place in the form, scaled, so that
+// neighbours still meet at any scale.
+struct TPlace {
+    explicit TPlace(const TControl& control);
+    int x, y, w, h;
+};
+
+// The toolkit's font and size for the face.
+Fl_Font ToolkitFontOf(const TFont& font);
+int ToolkitSizeOf(const TFont& font);
+
+// Gives a new widget (made in the current group) the control's font, caption, state and
+// peer.
+void Attach(TControl& control, Fl_Widget* widget);
+
+// Makes the widgets of the controls inside, in the current group.
+void CreateChildren(const TWinControl& parent);
+
+}  // namespace platform::fltk
