@@ -59,6 +59,54 @@ void TButton::Click()
         OnClick(this);
 }
 
+void TTrackBar::SetRange(int min, int max)
+{
+    m_min = min;
+    m_max = max;
+    SetPosition(m_position);
+    Changed();
+}
+
+void TTrackBar::SetPosition(int position)
+{
+    position = position < m_min ? m_min : position > m_max ? m_max : position;
+    if (position == m_position)
+        return;
+    m_position = position;
+    Changed();
+    if (OnChange)
+        OnChange(this);
+}
+
+TMenuItem::TMenuItem(TControl* Menu, std::string Name, std::string Caption, int ShortCut)
+    : Name(std::move(Name)), Caption(std::move(Caption)), ShortCut(ShortCut), m_menu(Menu)
+{
+}
+
+void TMenuItem::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    static_cast<TMainMenu*>(m_menu)->ItemChanged();
+}
+
+void TMenuItem::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TMenuItem* TMenuItem::Add(std::string Name, std::string Caption, int ShortCut)
+{
+    m_items.push_back(std::make_unique<TMenuItem>(m_menu, std::move(Name), std::move(Caption), ShortCut));
+    return m_items.back().get();
+}
+
+TMenuItem* TMainMenu::Add(std::string Name, std::string Caption, int ShortCut)
+{
+    m_items.push_back(std::make_unique<TMenuItem>(this, std::move(Name), std::move(Caption), ShortCut));
+    return m_items.back().get();
+}
+
 void TWebBrowser::SetHomeFolder(const std::string& folder)
 {
     if (m_view)

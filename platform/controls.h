@@ -36,6 +36,11 @@ struct TBounds {
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
+// The edges of its parent a control keeps its distance to when the parent is resized: with
+// both of a pair it grows with the parent, with neither it keeps its place.
+using TAnchors = unsigned;
+inline constexpr TAnchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+
 // The back end's side of a control: its widget, brought up to date with the control.
 class TControlPeer {
 public:
@@ -56,6 +61,7 @@ public:
     const TBounds Bounds;
     // Whether Tab reaches the control; the order of creation is the tab order.
     bool TabStop = true;
+    TAnchors Anchors = akLeft | akTop;
 
     const std::string& Caption() const { return m_caption; }
     void SetCaption(std::string caption);
@@ -161,6 +167,78 @@ private:
     int m_pagesShown = 0;
 };
 
+// A text on the form, drawn from its left edge: at its top, or centred in its height.
+class TLabel : public TControl {
+public:
+    enum class TLayout { Top, Center };
+    using TControl::TControl;
+    TLayout Layout = TLayout::Top;
+    void CreatePeer() override;
+};
+
+// A vertical slider of whole numbers, its minimum at the top, with a tick every Frequency units;
+// the keys move it by one (arrows) and by PageSize (Page Up, Page Down).
+class TTrackBar : public TControl {
+public:
+    using TControl::TControl;
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    void SetRange(int min, int max);
+    // The position; setting it (by the program or the user) keeps it within Min and Max and
+    // runs OnChange when it changed.
+    int Position() const { return m_position; }
+    void SetPosition(int position);
+    TNotifyEvent OnChange;
+    int Frequency = 10;
+    int PageSize = 2;
+    void CreatePeer() override;
+
+private:
+    int m_min = 0, m_max = 10, m_position = 0;
+};
+
+// An item of the main menu: a command, or a submenu of items. "&" marks the access key.
+class TMenuItem : public TObject {
+public:
+    TMenuItem(TControl* Menu, std::string Name, std::string Caption, int ShortCut = 0);
+    const std::string Name;
+    const std::string Caption;
+    // A key with its modifiers, as the back end names them (0: none).
+    const int ShortCut;
+    TNotifyEvent OnClick;
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    // Runs OnClick, as choosing the item does.
+    void Click();
+
+    TMenuItem* Add(std::string Name, std::string Caption, int ShortCut = 0);
+    const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return m_items; }
+
+private:
+    TControl* m_menu;
+    bool m_enabled = true;
+    std::vector<std::unique_ptr<TMenuItem>> m_items;
+};
+
+// The form's menu bar along the top of the window, above its client area.
+class TMainMenu : public TControl {
+public:
+    using TControl::TControl;
+    TMenuItem* Add(std::string Name, std::string Caption, int ShortCut = 0);
+    const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return m_items; }
+    // An item changed: the bar shows it.
+    void ItemChanged() { Changed(); }
+    void CreatePeer() override;
+
+private:
+    std::vector<std::unique_ptr<TMenuItem>> m_items;
+};
+
+// The mouse over a control: the button, the keys held (as the OpenGL panel gives them), and
+// the place in the control's client area; WheelDelta is 120 for each notch turned away from the
+// user, -120 towards.
+using TMouseWheelEvent = std::function<void(TObject* Sender, unsigned Shift, int WheelDelta, int X, int Y)>;
+
 enum class TPosition { Designed, ScreenCenter };
 enum class TBorderStyle { Sizeable, ToolWindow };
 
@@ -180,7 +258,18 @@ public:
 
     TPosition Position = TPosition::Designed;
     TBorderStyle BorderStyle = TBorderStyle::Sizeable;
+    // The smallest client size the user may resize the window to, at 96 dots per inch; and
+    // whether it grows no larger than the screen, so that its frames cost a screenful at most.
+    int MinWidth = 0, MinHeight = 0;
+    bool NoLargerThanScreen = false;
+    // The menu bar (one of the controls), whose height lies above the client area.
+    TMainMenu* Menu = nullptr;
+
     TNotifyEvent OnCreate;
+    // The window is closed, however it comes (its close button, the window manager, a tool).
+    TNotifyEvent OnClose;
+    // A wheel turned over the window where no control took it.
+    TMouseWheelEvent OnMouseWheel;
 
     // Creates the window from the description, in a running application, then runs OnCreate:
     // the form's constructor calls it once its controls are made.

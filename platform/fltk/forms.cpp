@@ -3,12 +3,19 @@
 #include "platform/application.h"
 #include "platform/fltk/formcontrols.h"
 #include "platform/fltk/toolwindow.h"
+#include "platform/fltk/trackbar.h"
 #include "platform/fontfaces.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <utility>
 
 namespace platform::fltk {
 
@@ -16,20 +23,35 @@ TWidgetPeer::TWidgetPeer(TControl& control, Fl_Widget* widget) : Control(control
 
 void TWidgetPeer::Update()
 {
-    Widget->copy_label(Control.Caption().c_str());
+    if (Control.Caption() != (Widget->label() ? Widget->label() : ""))
+        Widget->copy_label(Control.Caption().c_str());
     if (Control.Enabled())
         Widget->activate();
     else
         Widget->deactivate();
-    if (Control.Visible())
-        Widget->show();
-    else
-        Widget->hide();
+    // A window inside the form (the OpenGL panel) shows with the form.
+    if (!Widget->as_window() && Control.Visible() != bool(Widget->visible())) {
+        if (Control.Visible())
+            Widget->show();
+        else
+            Widget->hide();
+    }
+    if (Refresh)
+        Refresh();
 }
 
 TPlace::TPlace(const TControl& control)
 {
-    const TBounds b = control.Parent ? control.FormBounds() : TBounds{0, 0, control.Bounds.Width, control.Bounds.Height};
+    const TControl* root = &control;
+    while (root->Parent)
+        root = root->Parent;
+    const TMainMenu* menu = static_cast<const TForm*>(root)->Menu;
+    const int menuHeight = menu ? menu->Bounds.Height : 0;
+    TBounds b = control.FormBounds();
+    if (!control.Parent)
+        b = {0, 0, control.Bounds.Width, control.Bounds.Height + menuHeight};  // the whole window
+    else if (&control != menu)
+        b.Top += menuHeight;  // below the menu bar
     x = Scaled(b.Left);
     y = Scaled(b.Top);
     w = Scaled(b.Left + b.Width) - x;
@@ -49,20 +71,59 @@ int ToolkitSizeOf(const TFont& font)
     return Scaled(font.Height > 0 ? font.Height : 14);
 }
 
-void Attach(TControl& control, Fl_Widget* widget)
+TWidgetPeer& Attach(TControl& control, Fl_Widget* widget)
 {
     widget->labelfont(ToolkitFontOf(control.Font()));
     widget->labelsize(ToolkitSizeOf(control.Font()));
     if (!control.TabStop)
         widget->clear_visible_focus();
-    control.SetPeer(std::make_unique<TWidgetPeer>(control, widget));
-    control.Peer()->Update();
+    auto peer = std::make_unique<TWidgetPeer>(control, widget);
+    TWidgetPeer& made = *peer;
+    control.SetPeer(std::move(peer));
+    made.Update();
+    return made;
 }
 
 void CreateChildren(const TWinControl& parent)
 {
     for (const auto& control : parent.Controls())
         control->CreatePeer();
+}
+
+namespace {
+
+// One side of a control's place: where it starts and how long it is, for a parent that is
+// `grown` pixels longer than designed.
+void Stretch(int& start, int& length, int grown, bool nearEdge, bool farEdge)
+{
+    if (nearEdge && farEdge)
+        length = std::max(0, length + grown);
+    else if (farEdge)
+        start += grown;
+}
+
+}  // namespace
+
+void PlaceChildren(const TWinControl& parent)
+{
+    Fl_Widget* box = WidgetOf(parent);
+    const TPlace designed(parent);
+    // The window's own place is its client area: the widgets' places are the window's.
+    const int parentX = box->as_window() ? 0 : box->x(), parentY = box->as_window() ? 0 : box->y();
+    const int designedX = box->as_window() ? 0 : designed.x, designedY = box->as_window() ? 0 : designed.y;
+    for (const auto& control : parent.Controls()) {
+        Fl_Widget* widget = WidgetOf(*control);
+        if (!widget)
+            continue;
+        const TPlace place(*control);
+        int x = place.x - designedX, y = place.y - designedY, w = place.w, h = place.h;
+        const TAnchors a = control->Anchors;
+        Stretch(x, w, box->w() - designed.w, a & akLeft, a & akRight);
+        Stretch(y, h, box->h() - designed.h, a & akTop, a & akBottom);
+        widget->resize(parentX + x, parentY + y, w, h);
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control.get()))
+            PlaceChildren(*inner);
+    }
 }
 
 namespace {
@@ -75,6 +136,45 @@ public:
     {
         if (form.Position == TPosition::Designed)
             position(Scaled(form.Bounds.Left), Scaled(form.Bounds.Top));
+    }
+
+    void resize(int X, int Y, int W, int H) override
+    {
+        int width = W, height = H;
+        if (m_form.NoLargerThanScreen) {
+            int sx = 0, sy = 0, sw = 0, sh = 0;
+            Fl::screen_xywh(sx, sy, sw, sh, X, Y, W, H);
+            width = std::min(W, sw);
+            height = std::min(H, sh);
+        }
+        Fl_Double_Window::resize(X, Y, width, height);
+        if (m_form.Peer())
+            PlaceChildren(m_form);
+        // Made larger from outside (a tool, a window manager that ignores the maximum): the
+        // window itself goes back to the size it draws, so that all of it is on the screen.
+        if (shown() && (width < W || height < H))
+            XResizeWindow(fl_display, fl_xid(this), unsigned(width), unsigned(height));
+    }
+
+    int handle(int event) override
+    {
+        const int handled = Fl_Double_Window::handle(event);
+        if (event == FL_MOUSEWHEEL && !handled && Fl::event_dy() != 0 && m_form.OnMouseWheel) {
+            // Left unhandled, as the window leaves it; the place is the client area's.
+            const Fl_Widget* menu = m_form.Menu ? WidgetOf(*m_form.Menu) : nullptr;
+            TApplication::Guarded([&] {
+                m_form.OnMouseWheel(&m_form, 0, -120 * Fl::event_dy(), Fl::event_x(),
+                                    Fl::event_y() - (menu ? menu->h() : 0));
+            });
+        }
+        return handled;
+    }
+
+    void hide() override
+    {
+        if (m_form.OnClose)
+            TApplication::Guarded([this] { m_form.OnClose(&m_form); });
+        Fl_Double_Window::hide();
     }
 
     void show() override
@@ -135,7 +235,8 @@ using namespace platform::fltk;
 
 void TForm::CreatePeer()
 {
-    auto* window = new TFormWindow(*this, TPlace(*this));
+    const TPlace place(*this);
+    auto* window = new TFormWindow(*this, place);
     window->labelfont(ToolkitFontOf(Font()));
     window->labelsize(ToolkitSizeOf(Font()));
     CreateChildren(*this);
@@ -143,6 +244,86 @@ void TForm::CreatePeer()
     KeepOpenOnEscape(window);
     SetPeer(std::make_unique<TFormWindowPeer>(*this, window));
     Peer()->Update();
+    if (BorderStyle == TBorderStyle::Sizeable) {
+        // The widgets are placed by their anchors; the user may resize down to the minimum.
+        window->resizable(nullptr);
+        const int minW = Scaled(MinWidth), minH = (Menu ? TPlace(*Menu).h : 0) + Scaled(MinHeight);
+        int maxW = 0, maxH = 0;
+        if (NoLargerThanScreen) {
+            int sx = 0, sy = 0, sw = 0, sh = 0;
+            Fl::screen_xywh(sx, sy, sw, sh, window->x(), window->y(), window->w(), window->h());
+            maxW = std::max(sw, minW);
+            maxH = std::max(sh, minH);
+        }
+        window->size_range(minW, minH, maxW, maxH);
+        window->resize(window->x(), window->y(), window->w(), window->h());
+    }
+}
+
+void TLabel::CreatePeer()
+{
+    const TPlace place(*this);
+    Fl_Widget* label = nullptr;
+    if (Layout == TLayout::Center) {
+        label = new Fl_Box(place.x, place.y, place.w, place.h);
+        label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    } else {
+        label = new TLabelWidget(place.x, place.y, place.w, place.h);
+    }
+    Attach(*this, label);
+}
+
+void TTrackBar::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* bar = new TTrackBarWidget(place.x, place.y, place.w, place.h);
+    bar->Frequency = Frequency;
+    bar->PageSize = PageSize;
+    bar->SetRange(Min(), Max());
+    bar->SetPosition(Position());
+    // What the user does reaches the control, which runs OnChange.
+    bar->OnChange = [this, bar] { SetPosition(bar->Position()); };
+    Attach(*this, bar).Refresh = [this, bar] {
+        bar->bounds(Min(), Max());
+        bar->value(Position());
+    };
+}
+
+void TMainMenu::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* bar = new Fl_Menu_Bar(place.x, place.y, place.w, place.h);
+    bar->box(FL_FLAT_BOX);
+    bar->textfont(ToolkitFontOf(Font()));
+    bar->textsize(ToolkitSizeOf(Font()));
+    // Each item with its path in the bar ("&Plik/&Otwórz").
+    auto paths = std::make_shared<std::vector<std::pair<TMenuItem*, std::string>>>();
+    const std::function<void(const std::vector<std::unique_ptr<TMenuItem>>&, const std::string&)> add =
+        [&](const std::vector<std::unique_ptr<TMenuItem>>& items, const std::string& within) {
+            for (const auto& item : items) {
+                const std::string path = within + item->Caption;
+                if (item->Items().empty()) {
+                    bar->add(path.c_str(), item->ShortCut, [](Fl_Widget*, void* chosen) {
+                        TApplication::Guarded([&] { static_cast<TMenuItem*>(chosen)->Click(); });
+                    }, item.get());
+                } else {
+                    bar->add(path.c_str(), 0, nullptr, nullptr, FL_SUBMENU);
+                    add(item->Items(), path + "/");
+                }
+                paths->emplace_back(item.get(), path);
+            }
+        };
+    add(Items(), "");
+    Attach(*this, bar).Refresh = [bar, paths] {
+        for (const auto& [item, path] : *paths) {
+            auto* entry = const_cast<Fl_Menu_Item*>(bar->find_item(path.c_str()));
+            if (entry && item->Enabled())
+                entry->activate();
+            else if (entry)
+                entry->deactivate();
+        }
+        bar->redraw();
+    };
 }
 
 void TPanel::CreatePeer()

@@ -19,6 +19,8 @@ public:
     void Update() override;
     TControl& Control;
     Fl_Widget* const Widget;
+    // What else of the control the widget shows, brought up to date after the common part.
+    std::function<void()> Refresh;
 };
 
 // The widget of a control of a created form; nullptr before.
@@ -37,10 +39,14 @@ Fl_Font ToolkitFontOf(const TFont& font);
 int ToolkitSizeOf(const TFont& font);
 
 // Gives a new widget (made in the current group) the control's font, caption, state and
-// peer.
-void Attach(TControl& control, Fl_Widget* widget);
+// peer; the peer is returned.
+TWidgetPeer& Attach(TControl& control, Fl_Widget* widget);
 
 // Makes the widgets of the controls inside, in the current group.
 void CreateChildren(const TWinControl& parent);
+
+// Places the widgets of the controls inside for the parent's present size: each keeps its
+// distance to the edges it is anchored to, and grows between two.
+void PlaceChildren(const TWinControl& parent);
 
 }  // namespace platform::fltk

@@ -38,7 +38,7 @@ using testsupport::TempFolder;
 using testsupport::WaitForStarts;
 using testsupport::WaitUntil;
 using testsupport::Widget;
-using testsupport::Window;
+using testsupport::FormWindow;
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
         if (!Form)
             Form = std::make_unique<TForm1>();
         Form->Show();
-        EXPECT_TRUE(WaitUntil([&] { return Window(*Form)->shown() && Window(*Form)->visible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return FormWindow(*Form)->shown() && FormWindow(*Form)->visible(); }));
         RunEventsFor(100);
         return *Form;
     }
@@ -116,18 +116,18 @@ TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
     EXPECT_EQ(Form->WebBrowser1->PageFile(), (Root / "Software/main.html").string());
 
     TForm1& form = Show();
-    EXPECT_STREQ(Window(form)->label(), "CD-ROM Content");
-    EXPECT_EQ(Window(form)->w(), 673);
-    EXPECT_EQ(Window(form)->h(), 439);
+    EXPECT_STREQ(FormWindow(form)->label(), "CD-ROM Content");
+    EXPECT_EQ(FormWindow(form)->w(), 673);
+    EXPECT_EQ(FormWindow(form)->h(), 439);
     const Fl_Widget* view = Widget(form.WebBrowser1);
     EXPECT_EQ(std::make_tuple(view->x(), view->y(), view->w(), view->h()), std::make_tuple(233, 0, 440, 389));
     int x, y, w, h;
     Fl::screen_work_area(x, y, w, h);
-    EXPECT_LE(std::abs(Window(form)->x() + Window(form)->w() / 2 - (x + w / 2)) + std::abs(Window(form)->y() + Window(form)->h() / 2 - (y + h / 2)), 2);
+    EXPECT_LE(std::abs(FormWindow(form)->x() + FormWindow(form)->w() / 2 - (x + w / 2)) + std::abs(FormWindow(form)->y() + FormWindow(form)->h() / 2 - (y + h / 2)), 2);
 
     // A tool window of a fixed size: a thin caption with a close box, nothing to minimise, maximise
     // or resize.
-    const testsupport::WindowHints hints = testsupport::HintsOf(Window(form));
+    const testsupport::WindowHints hints = testsupport::HintsOf(FormWindow(form));
     EXPECT_EQ(hints.types, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
     EXPECT_EQ(hints.motifFunctions, 4 | 32) << "move and close only";
     EXPECT_EQ(std::make_tuple(hints.minWidth, hints.minHeight, hints.maxWidth, hints.maxHeight),
@@ -230,7 +230,7 @@ TEST_F(StagedCd, KeysPressTheFocusedButtonAndTabPassesTheTopicButtons)
         EXPECT_TRUE(Fl::focus() == Widget(form.Button1) || Fl::focus() == Widget(form.WebBrowser1));
     }
     PressKey(FL_Escape);
-    EXPECT_TRUE(Window(form)->visible());
+    EXPECT_TRUE(FormWindow(form)->visible());
 }
 
 TEST_F(StagedCd, ThreePressesStartThreeProcesses)
@@ -328,7 +328,7 @@ TEST_F(StagedCd, ClosingTheWindowEndsTheLoopButNotTheProgramsItStarted)
     unsetenv("START_RECORDER_LINGER_MS");
     ASSERT_EQ(starts.size(), 1u);
 
-    Fl::add_timeout(0.1, [](void* window) { static_cast<Fl_Window*>(window)->hide(); }, Window(form));
+    Fl::add_timeout(0.1, [](void* window) { static_cast<Fl_Window*>(window)->hide(); }, FormWindow(form));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(platform::TApplication::Instance()->Run(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
@@ -375,7 +375,7 @@ TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
     EXPECT_EQ(form.CurrentTopic, 2);
     EXPECT_EQ(form.WebBrowser1->PageFile(), gone.string() + "/Software/Trasownik/main.html");
     EXPECT_FALSE(Widget(form.Button1)->active());  // the handler ended at the failing navigate call
-    EXPECT_TRUE(Window(form)->visible());
+    EXPECT_TRUE(FormWindow(form)->visible());
 }
 
 // The start folder removed while the menu runs (the disc taken out, the folder deleted): a topic
@@ -430,7 +430,7 @@ TEST_F(StagedCd, TheErrorBoxAnswersToTheMouseAndTheKeys)
         ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
         EXPECT_EQ(boxes.seen.back().icon, platform::TBoxIcon::Error);
         EXPECT_EQ(form.CurrentTopic, number);
-        EXPECT_TRUE(Window(form)->visible());
+        EXPECT_TRUE(FormWindow(form)->visible());
     }
 }
 

@@ -4,16 +4,19 @@
 
 #include "platform/fltk/forms.h"
 
+#include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
 namespace testsupport {
 
-inline Fl_Widget* Widget(const platform::TControl* control)
+// The control's widget, as the toolkit's class T of it.
+template <class T = Fl_Widget>
+T* Widget(const platform::TControl* control)
 {
-    return platform::fltk::WidgetOf(*control);
+    return dynamic_cast<T*>(platform::fltk::WidgetOf(*control));
 }
 
-inline Fl_Window* Window(const platform::TForm& form)
+inline Fl_Window* FormWindow(const platform::TForm& form)
 {
     return platform::fltk::WindowOf(form);
 }
