@@ -69,4 +69,12 @@ private:
     bool m_writeME = false;
 };
 
+// The generator's panel: a paint that arrives inside one of its OpenGL paints gets the ordinary
+// panel look.
+class TOGLPanel_safe : public TOGLPanelControl {
+public:
+    using TOGLPanelControl::TOGLPanelControl;
+    void CreatePeer() override;
+};
+
 }  // namespace platform

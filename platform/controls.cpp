@@ -59,6 +59,42 @@ void TButton::Click()
         OnClick(this);
 }
 
+void TEdit::SetText(std::string text)
+{
+    m_text = std::move(text);
+    Changed();
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    m_index = index;
+    Changed();
+}
+
+void TComboBox::Chosen(int index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TPageControl::SetActivePage(TTabSheet* page)
+{
+    m_active = page;
+    Changed();
+}
+
+void TPageControl::PageChosen(TTabSheet* page)
+{
+    if (page == m_active)
+        return;
+    m_active = page;
+    if (OnChange)
+        OnChange(this);
+}
+
 void TTrackBar::SetRange(int min, int max)
 {
     m_min = min;
@@ -78,7 +114,7 @@ void TTrackBar::SetPosition(int position)
         OnChange(this);
 }
 
-TMenuItem::TMenuItem(TControl* Menu, std::string Name, std::string Caption, int ShortCut)
+TMenuItem::TMenuItem(TControl* Menu, std::string Name, std::string Caption, TShortCut ShortCut)
     : Name(std::move(Name)), Caption(std::move(Caption)), ShortCut(ShortCut), m_menu(Menu)
 {
 }
@@ -95,13 +131,13 @@ void TMenuItem::Click()
         OnClick(this);
 }
 
-TMenuItem* TMenuItem::Add(std::string Name, std::string Caption, int ShortCut)
+TMenuItem* TMenuItem::Add(std::string Name, std::string Caption, TShortCut ShortCut)
 {
     m_items.push_back(std::make_unique<TMenuItem>(m_menu, std::move(Name), std::move(Caption), ShortCut));
     return m_items.back().get();
 }
 
-TMenuItem* TMainMenu::Add(std::string Name, std::string Caption, int ShortCut)
+TMenuItem* TMainMenu::Add(std::string Name, std::string Caption, TShortCut ShortCut)
 {
     m_items.push_back(std::make_unique<TMenuItem>(this, std::move(Name), std::move(Caption), ShortCut));
     return m_items.back().get();

@@ -167,6 +167,69 @@ private:
     int m_pagesShown = 0;
 };
 
+// A one-line text field. The text shows from its start.
+class TEdit : public TControl {
+public:
+    using TControl::TControl;
+    const std::string& Text() const { return m_text; }
+    void SetText(std::string text);
+    // What the user typed (from the back end).
+    void Typed(std::string text) { m_text = std::move(text); }
+    void CreatePeer() override;
+
+private:
+    std::string m_text;
+};
+
+// A list to choose one item from; OnChange runs when the user chooses another.
+class TComboBox : public TControl {
+public:
+    using TControl::TControl;
+    std::vector<std::string> Items;
+    int ItemIndex() const { return m_index; }
+    void SetItemIndex(int index);
+    TNotifyEvent OnChange;
+    // The user chose the item (from the back end).
+    void Chosen(int index);
+    void CreatePeer() override;
+
+private:
+    int m_index = -1;
+};
+
+// A frame around controls with its caption on the frame's top line.
+class TGroupBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void CreatePeer() override;
+};
+
+class TTabSheet;
+
+// Pages on top of one another, one in front, chosen by their tabs; OnChange runs when the user
+// brings another to the front.
+class TPageControl : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    TTabSheet* ActivePage() const { return m_active; }
+    void SetActivePage(TTabSheet* page);
+    TNotifyEvent OnChange;
+    // The user brought the page to the front (from the back end).
+    void PageChosen(TTabSheet* page);
+    void CreatePeer() override;
+
+private:
+    TTabSheet* m_active = nullptr;
+};
+
+// A page of a page control: its caption is the tab's. Its Bounds are its client area in the
+// page control, inside the border and below the tabs.
+class TTabSheet : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void CreatePeer() override;
+};
+
 // A text on the form, drawn from its left edge: at its top, or centred in its height.
 class TLabel : public TControl {
 public:
@@ -197,22 +260,29 @@ private:
     int m_min = 0, m_max = 10, m_position = 0;
 };
 
+// A key that chooses a menu item wherever the focus is: a letter, with Ctrl or without.
+struct TShortCut {
+    char Key = 0;  // 0: none
+    bool Ctrl = false;
+};
+
 // An item of the main menu: a command, or a submenu of items. "&" marks the access key.
 class TMenuItem : public TObject {
 public:
-    TMenuItem(TControl* Menu, std::string Name, std::string Caption, int ShortCut = 0);
+    TMenuItem(TControl* Menu, std::string Name, std::string Caption, TShortCut ShortCut = {});
     const std::string Name;
     const std::string Caption;
-    // A key with its modifiers, as the back end names them (0: none).
-    const int ShortCut;
+    const TShortCut ShortCut;
     TNotifyEvent OnClick;
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     // Runs OnClick, as choosing the item does.
     void Click();
 
-    TMenuItem* Add(std::string Name, std::string Caption, int ShortCut = 0);
+    TMenuItem* Add(std::string Name, std::string Caption, TShortCut ShortCut = {});
     const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return m_items; }
+    // The menu bar the item is in.
+    const TControl& Menu() const { return *m_menu; }
 
 private:
     TControl* m_menu;
@@ -224,7 +294,7 @@ private:
 class TMainMenu : public TControl {
 public:
     using TControl::TControl;
-    TMenuItem* Add(std::string Name, std::string Caption, int ShortCut = 0);
+    TMenuItem* Add(std::string Name, std::string Caption, TShortCut ShortCut = {});
     const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return m_items; }
     // An item changed: the bar shows it.
     void ItemChanged() { Changed(); }
@@ -239,7 +309,9 @@ private:
 // user, -120 towards.
 using TMouseWheelEvent = std::function<void(TObject* Sender, unsigned Shift, int WheelDelta, int X, int Y)>;
 
-enum class TPosition { Designed, ScreenCenter };
+// Where a window first shows: at its Bounds, at its Bounds moved and cut into the desktop's
+// work area, or centred on the screen.
+enum class TPosition { Designed, DesignedWithinWorkArea, ScreenCenter };
 enum class TBorderStyle { Sizeable, ToolWindow };
 
 // The back end's side of a form: its window.
@@ -270,6 +342,9 @@ public:
     TNotifyEvent OnClose;
     // A wheel turned over the window where no control took it.
     TMouseWheelEvent OnMouseWheel;
+    // Something dropped anywhere on the window, with the files it brings (none for a drop that
+    // is not one of files).
+    std::function<void(TObject* Sender, const std::vector<std::string>& Files)> OnDropFiles;
 
     // Creates the window from the description, in a running application, then runs OnCreate:
     // the form's constructor calls it once its controls are made.

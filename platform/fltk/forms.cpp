@@ -1,6 +1,7 @@
 #include "platform/fltk/forms.h"
 
 #include "platform/application.h"
+#include "platform/filedrop.h"
 #include "platform/fltk/formcontrols.h"
 #include "platform/fltk/toolwindow.h"
 #include "platform/fltk/trackbar.h"
@@ -9,9 +10,12 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -71,13 +75,14 @@ int ToolkitSizeOf(const TFont& font)
     return Scaled(font.Height > 0 ? font.Height : 14);
 }
 
-TWidgetPeer& Attach(TControl& control, Fl_Widget* widget)
+TWidgetPeer& Attach(TControl& control, Fl_Widget* widget, std::function<void()> refresh)
 {
     widget->labelfont(ToolkitFontOf(control.Font()));
     widget->labelsize(ToolkitSizeOf(control.Font()));
     if (!control.TabStop)
         widget->clear_visible_focus();
     auto peer = std::make_unique<TWidgetPeer>(control, widget);
+    peer->Refresh = std::move(refresh);
     TWidgetPeer& made = *peer;
     control.SetPeer(std::move(peer));
     made.Update();
@@ -134,7 +139,7 @@ public:
     TFormWindow(TForm& form, const TPlace& place)
         : Fl_Double_Window(place.w, place.h), m_form(form)
     {
-        if (form.Position == TPosition::Designed)
+        if (form.Position != TPosition::ScreenCenter)
             position(Scaled(form.Bounds.Left), Scaled(form.Bounds.Top));
     }
 
@@ -158,6 +163,26 @@ public:
 
     int handle(int event) override
     {
+        if (m_form.OnDropFiles) {
+            switch (event) {
+            case FL_DND_ENTER:
+            case FL_DND_DRAG:
+            case FL_DND_RELEASE:
+                // A drop anywhere on the window is the window's, the fields and the panels
+                // included: the names it brings come to the window (FL_PASTE).
+                Fl::belowmouse(this);
+                return 1;
+            case FL_DND_LEAVE:
+                return 1;
+            case FL_PASTE: {
+                const std::vector<std::string> files = DroppedFiles(Fl::event_text() ? Fl::event_text() : "");
+                TApplication::Guarded([&] { m_form.OnDropFiles(&m_form, files); });
+                return 1;
+            }
+            default:
+                break;
+            }
+        }
         const int handled = Fl_Double_Window::handle(event);
         if (event == FL_MOUSEWHEEL && !handled && Fl::event_dy() != 0 && m_form.OnMouseWheel) {
             // Left unhandled, as the window leaves it; the place is the client area's.
@@ -179,6 +204,12 @@ public:
 
     void show() override
     {
+        if (!m_shownBefore && m_form.Position == TPosition::DesignedWithinWorkArea) {
+            int ax = 0, ay = 0, aw = 0, ah = 0;
+            Fl::screen_work_area(ax, ay, aw, ah, x(), y());
+            const int width = std::min(w(), aw), height = std::min(h(), ah);
+            resize(std::clamp(x(), ax, ax + aw - width), std::clamp(y(), ay, ay + ah - height), width, height);
+        }
         if (!m_shownBefore && m_form.Position == TPosition::ScreenCenter) {
             int x, y, w, h;
             Fl::screen_work_area(x, y, w, h);
@@ -225,6 +256,15 @@ Fl_Window* WindowOf(const TForm& form)
 {
     Fl_Widget* widget = WidgetOf(form);
     return widget ? widget->as_window() : nullptr;
+}
+
+Fl_Menu_Item* MenuItemOf(const TMenuItem& item)
+{
+    auto* bar = dynamic_cast<Fl_Menu_Bar*>(WidgetOf(item.Menu()));
+    for (int i = 0; bar && i < bar->size(); ++i)
+        if (bar->menu()[i].user_data() == &item)
+            return const_cast<Fl_Menu_Item*>(&bar->menu()[i]);
+    return nullptr;
 }
 
 }  // namespace platform::fltk
@@ -283,10 +323,10 @@ void TTrackBar::CreatePeer()
     bar->SetPosition(Position());
     // What the user does reaches the control, which runs OnChange.
     bar->OnChange = [this, bar] { SetPosition(bar->Position()); };
-    Attach(*this, bar).Refresh = [this, bar] {
+    Attach(*this, bar, [this, bar] {
         bar->bounds(Min(), Max());
         bar->value(Position());
-    };
+    });
 }
 
 void TMainMenu::CreatePeer()
@@ -296,34 +336,35 @@ void TMainMenu::CreatePeer()
     bar->box(FL_FLAT_BOX);
     bar->textfont(ToolkitFontOf(Font()));
     bar->textsize(ToolkitSizeOf(Font()));
-    // Each item with its path in the bar ("&Plik/&Otwórz").
-    auto paths = std::make_shared<std::vector<std::pair<TMenuItem*, std::string>>>();
+    // Each entry carries its item, for the choice and for the state shown.
     const std::function<void(const std::vector<std::unique_ptr<TMenuItem>>&, const std::string&)> add =
         [&](const std::vector<std::unique_ptr<TMenuItem>>& items, const std::string& within) {
             for (const auto& item : items) {
                 const std::string path = within + item->Caption;
                 if (item->Items().empty()) {
-                    bar->add(path.c_str(), item->ShortCut, [](Fl_Widget*, void* chosen) {
+                    const TShortCut& key = item->ShortCut;
+                    bar->add(path.c_str(), key.Key ? (key.Ctrl ? FL_CTRL : 0) + key.Key : 0, [](Fl_Widget*, void* chosen) {
                         TApplication::Guarded([&] { static_cast<TMenuItem*>(chosen)->Click(); });
                     }, item.get());
                 } else {
-                    bar->add(path.c_str(), 0, nullptr, nullptr, FL_SUBMENU);
+                    bar->add(path.c_str(), 0, nullptr, item.get(), FL_SUBMENU);
                     add(item->Items(), path + "/");
                 }
-                paths->emplace_back(item.get(), path);
             }
         };
     add(Items(), "");
-    Attach(*this, bar).Refresh = [bar, paths] {
-        for (const auto& [item, path] : *paths) {
-            auto* entry = const_cast<Fl_Menu_Item*>(bar->find_item(path.c_str()));
-            if (entry && item->Enabled())
-                entry->activate();
-            else if (entry)
-                entry->deactivate();
+    Attach(*this, bar, [bar] {
+        for (int i = 0; i < bar->size(); ++i) {
+            auto* entry = const_cast<Fl_Menu_Item*>(&bar->menu()[i]);
+            if (const auto* item = static_cast<const TMenuItem*>(entry->user_data())) {
+                if (item->Enabled())
+                    entry->activate();
+                else
+                    entry->deactivate();
+            }
         }
         bar->redraw();
-    };
+    });
 }
 
 void TPanel::CreatePeer()
@@ -344,6 +385,78 @@ void TButton::CreatePeer()
         TApplication::Guarded([&] { static_cast<TButton*>(control)->Click(); });
     }, this);
     Attach(*this, button);
+}
+
+void TEdit::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* edit = new Fl_Input(place.x, place.y, place.w, place.h);
+    edit->textfont(ToolkitFontOf(Font()));
+    edit->textsize(ToolkitSizeOf(Font()));
+    // Each key the user types reaches the control at once.
+    edit->when(FL_WHEN_CHANGED);
+    edit->callback([](Fl_Widget* widget, void* control) {
+        static_cast<TEdit*>(control)->Typed(static_cast<Fl_Input*>(widget)->value());
+    }, this);
+    Attach(*this, edit, [this, edit] {
+        // Shown from its start: the toolkit would put the cursor, and so the view, at its end,
+        // and a narrow field would read "3,04348" for "73,04348".
+        if (Text() != edit->value()) {
+            edit->value(Text().c_str());
+            edit->position(0);
+        }
+    });
+}
+
+void TComboBox::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* combo = new Fl_Choice(place.x, place.y, place.w, place.h);
+    combo->textfont(ToolkitFontOf(Font()));
+    combo->textsize(ToolkitSizeOf(Font()));
+    for (const std::string& item : Items)
+        combo->add(item.c_str());
+    combo->callback([](Fl_Widget* widget, void* control) {
+        TApplication::Guarded([&] { static_cast<TComboBox*>(control)->Chosen(static_cast<Fl_Choice*>(widget)->value()); });
+    }, this);
+    Attach(*this, combo, [this, combo] { combo->value(ItemIndex()); });
+}
+
+void TGroupBox::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* group = new TGroupBoxWidget(place.x, place.y, place.w, place.h);
+    CreateChildren(*this);
+    group->end();
+    Attach(*this, group);
+}
+
+void TPageControl::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* tabs = new Fl_Tabs(place.x, place.y, place.w, place.h);
+    CreateChildren(*this);
+    tabs->end();
+    tabs->callback([](Fl_Widget* widget, void* control) {
+        auto* pages = static_cast<TPageControl*>(control);
+        for (const auto& page : pages->Controls())
+            if (WidgetOf(*page) == static_cast<Fl_Tabs*>(widget)->value())
+                TApplication::Guarded([&] { pages->PageChosen(static_cast<TTabSheet*>(page.get())); });
+    }, this);
+    Attach(*this, tabs, [this, tabs] {
+        if (ActivePage() && WidgetOf(*ActivePage()))
+            tabs->value(WidgetOf(*ActivePage()));
+    });
+}
+
+void TTabSheet::CreatePeer()
+{
+    const TPlace place(*this);
+    auto* sheet = new Fl_Group(place.x, place.y, place.w, place.h);
+    sheet->box(FL_FLAT_BOX);
+    CreateChildren(*this);
+    sheet->end();
+    Attach(*this, sheet);
 }
 
 }  // namespace platform

@@ -5,10 +5,13 @@
 
 #include "platform/controls.h"
 
+#include <functional>
+
 #include <FL/Enumerations.H>
 
 class Fl_Widget;
 class Fl_Window;
+struct Fl_Menu_Item;
 
 namespace platform::fltk {
 
@@ -26,6 +29,8 @@ public:
 // The widget of a control of a created form; nullptr before.
 Fl_Widget* WidgetOf(const TControl& control);
 Fl_Window* WindowOf(const TForm& form);
+// The entry of a menu item in its bar.
+Fl_Menu_Item* MenuItemOf(const TMenuItem& item);
 
 // The control's place in its window: the edges of its place in the form, scaled, so that
 // neighbours still meet at any scale.
@@ -39,8 +44,8 @@ Fl_Font ToolkitFontOf(const TFont& font);
 int ToolkitSizeOf(const TFont& font);
 
 // Gives a new widget (made in the current group) the control's font, caption, state and
-// peer; the peer is returned.
-TWidgetPeer& Attach(TControl& control, Fl_Widget* widget);
+// peer, with what else of the control it shows (`refresh`); the peer is returned.
+TWidgetPeer& Attach(TControl& control, Fl_Widget* widget, std::function<void()> refresh = {});
 
 // Makes the widgets of the controls inside, in the current group.
 void CreateChildren(const TWinControl& parent);

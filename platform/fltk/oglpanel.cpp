@@ -429,7 +429,16 @@ void platform::TOGLPanel::CreatePeer()
     auto* panel = new ::TOGLPanel(Fl_Group::current(), place.x, place.y, place.w, place.h);
     panel->SetControl(this);
     SetCycle(panel);
-    fltk::Attach(*this, panel).Refresh = [this, panel] { panel->SetWriteME(WriteME()); };
+    fltk::Attach(*this, panel, [this, panel] { panel->SetWriteME(WriteME()); });
+}
+
+void platform::TOGLPanel_safe::CreatePeer()
+{
+    const fltk::TPlace place(*this);
+    auto* panel = new ::TOGLPanel_safe(Fl_Group::current(), place.x, place.y, place.w, place.h);
+    panel->SetControl(this);
+    SetCycle(panel);
+    fltk::Attach(*this, panel);
 }
 
 TOGLPanelBase* platform::fltk::PanelWidget(const platform::TOGLPanelControl& control)

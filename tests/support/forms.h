@@ -4,6 +4,7 @@
 
 #include "platform/fltk/forms.h"
 
+#include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
@@ -14,6 +15,11 @@ template <class T = Fl_Widget>
 T* Widget(const platform::TControl* control)
 {
     return dynamic_cast<T*>(platform::fltk::WidgetOf(*control));
+}
+
+inline Fl_Menu_Item* MenuItem(const platform::TMenuItem* item)
+{
+    return platform::fltk::MenuItemOf(*item);
 }
 
 inline Fl_Window* FormWindow(const platform::TForm& form)
