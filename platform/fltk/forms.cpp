@@ -2,10 +2,10 @@
 
 #include "platform/application.h"
 #include "platform/filedrop.h"
+#include "platform/fltk/fontfaces.h"
 #include "platform/fltk/formcontrols.h"
 #include "platform/fltk/toolwindow.h"
 #include "platform/fltk/trackbar.h"
-#include "platform/fontfaces.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
@@ -72,6 +72,7 @@ Fl_Font ToolkitFontOf(const TFont& font)
 
 int ToolkitSizeOf(const TFont& font)
 {
+    // Without a height of its own: the toolkit's usual size at 96 dots per inch.
     return Scaled(font.Height > 0 ? font.Height : 14);
 }
 

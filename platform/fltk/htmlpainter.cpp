@@ -1,6 +1,6 @@
 #include "platform/fltk/htmlpainter.h"
 
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
 #include "platform/pageaddress.h"
 
 #include <FL/Fl.H>

@@ -5,7 +5,7 @@
 #include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/application.h"
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
 #include "platform/fltk/formcontrols.h"
 
 #include "boxes.h"

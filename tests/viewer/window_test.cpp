@@ -6,8 +6,8 @@
 #define GL_GLEXT_PROTOTYPES
 
 #include "platform/application.h"
+#include "platform/fltk/fontfaces.h"
 #include "platform/fltk/trackbar.h"
-#include "platform/fontfaces.h"
 #include "platform/renderingcontext.h"
 #include "platform/scale.h"
 #include "viewer/bitmapfile.h"
