@@ -5,6 +5,7 @@
 
 #include "menu/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/forms.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -66,13 +67,14 @@ int main(int argc, char** argv)
     char* appArgv[] = {name, nullptr};
     platform::TApplication application(1, appArgv);
     TForm1 form;
-    form.show();
+    form.Show();
+    const Fl_Window& window = *platform::fltk::WindowOf(form);
     RunEventsFor(0.5);
-    bool ok = Save(form, folder + "/cdmenu-start.png");
+    bool ok = Save(window, folder + "/cdmenu-start.png");
     platform::TButton* const topics[] = {form.BitBtn1, form.BitBtn2, form.BitBtn3};
     for (int topic = 1; topic <= 3; ++topic) {
-        topics[topic - 1]->do_callback();
-        ok = Save(form, folder + "/cdmenu-topic-" + std::to_string(topic) + ".png") && ok;
+        topics[topic - 1]->Click();
+        ok = Save(window, folder + "/cdmenu-topic-" + std::to_string(topic) + ".png") && ok;
     }
     return ok ? 0 : 1;
 }

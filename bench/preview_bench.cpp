@@ -7,8 +7,10 @@
 
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/forms.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
 
 #include <GL/gl.h>
 
@@ -37,7 +39,7 @@ int main(int argc, char** argv)
     TForm1 form;
     Frames frames;
     auto draw = form.OGLPanel_safe1->Odrysowanie;
-    form.OGLPanel_safe1->Odrysowanie = [&](Fl_Widget* sender) {
+    form.OGLPanel_safe1->Odrysowanie = [&](platform::TObject* sender) {
         const Clock::time_point start = Clock::now();
         draw(sender);
         glFinish();
@@ -46,8 +48,8 @@ int main(int argc, char** argv)
         frames.totalMs += ms;
         frames.longestMs = std::max(frames.longestMs, ms);
     };
-    form.show();
-    while (!form.visible())
+    form.Show();
+    while (!form.Showing())
         Fl::wait(0.01);
 
     // Runs frames until `condition` holds after one; what they cost. A kept picture draws no
@@ -74,12 +76,12 @@ int main(int argc, char** argv)
                 "finished frame, ratio to empty");
     for (const Case& c : cases) {
         if (c.vertical) {
-            form.Edit9->value(c.vertical);
-            form.Edit12->value(c.horizontal);
-            form.Edit10->value("-90");
-            form.Edit11->value("90");
-            form.Edit14->value("360");
-            form.Button2->do_callback();
+            form.Edit9->SetText(c.vertical);
+            form.Edit12->SetText(c.horizontal);
+            form.Edit10->SetText("-90");
+            form.Edit11->SetText("90");
+            form.Edit14->SetText("360");
+            platform::fltk::WidgetOf(*form.Button2)->do_callback();
         }
         const Frames growing = [&] {
             frames = {};

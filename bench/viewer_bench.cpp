@@ -88,8 +88,8 @@ GLuint EmptyList()
 int Frames(int count)
 {
     TForm1 form;
-    form.show();
-    WaitUntil([&] { return form.OGLPanel1->Resting(); }, "the window's first picture");
+    form.Show();
+    WaitUntil([&] { return form.OGLPanel1->Cycle()->Resting(); }, "the window's first picture");
     // Stop the panel's own frames: the measurements draw by themselves.
     form.OGLPanel1->SetWriteME(false);
     RunFor(0.1);
@@ -158,8 +158,8 @@ int Frames(int count)
 int SaveLatency(double stall)
 {
     TForm1 form;
-    form.show();
-    WaitUntil([&] { return form.OGLPanel1->Resting(); }, "the window's first picture");
+    form.Show();
+    WaitUntil([&] { return form.OGLPanel1->Cycle()->Resting(); }, "the window's first picture");
     loopprobe::TLoopProbe probe;
     RunFor(0.5);
 

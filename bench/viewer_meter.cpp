@@ -12,9 +12,11 @@
 
 #include "platform/application.h"
 #include "processmeter.h"
+#include "platform/fltk/forms.h"
 #include "viewer/unit1.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <chrono>
 #include <cstdio>
@@ -41,14 +43,14 @@ struct Meter {
     Meter()
     {
         auto draw = form.OGLPanel1->Odrysowanie;
-        form.OGLPanel1->Odrysowanie = [this, draw](Fl_Widget* sender) {
+        form.OGLPanel1->Odrysowanie = [this, draw](platform::TObject* sender) {
             draw(sender);
             ++frames;
-            lastWidth = form.OGLPanel1->ClientWidth();
-            lastHeight = form.OGLPanel1->ClientHeight();
+            lastWidth = form.OGLPanel1->ClientPixels().Width;
+            lastHeight = form.OGLPanel1->ClientPixels().Height;
             lastEnd = Clock::now();
         };
-        form.show();
+        form.Show();
     }
 
     // Runs the event loop until `condition` holds, `seconds` at most.
@@ -67,6 +69,11 @@ struct Meter {
         WaitFor([] { return false; }, seconds);
     }
 };
+
+Fl_Window& Window(const TForm1& form)
+{
+    return *platform::fltk::WindowOf(form);
+}
 
 int Cpu(double seconds)
 {
@@ -98,13 +105,13 @@ int Huge(int side)
     Meter meter;
     meter.WaitFor([&] { return meter.frames >= 3; }, 60);
     meter.Idle(1);
-    const int startW = meter.form.w(), startH = meter.form.h();
-    const int panelW = meter.form.OGLPanel1->ClientWidth(), panelH = meter.form.OGLPanel1->ClientHeight();
+    const int startW = Window(meter.form).w(), startH = Window(meter.form).h();
+    const int panelW = meter.form.OGLPanel1->ClientPixels().Width, panelH = meter.form.OGLPanel1->ClientPixels().Height;
     std::printf("before: resident %.0f MB, peak %.0f MB\n", processmeter::MemoryMB("VmRSS"),
                 processmeter::MemoryMB("VmHWM"));
 
     Clock::time_point began = Clock::now();
-    meter.form.resize(meter.form.x(), meter.form.y(), side, side);
+    Window(meter.form).resize(Window(meter.form).x(), Window(meter.form).y(), side, side);
     const bool drawn = meter.WaitFor(
         [&] { return (meter.lastWidth != panelW || meter.lastHeight != panelH) && meter.lastEnd > began; }, 300);
     std::printf("%dx%d: first frame of panel %dx%d after %.2f s%s\n", side, side, meter.lastWidth, meter.lastHeight,
@@ -112,7 +119,7 @@ int Huge(int side)
     meter.Idle(1);
 
     began = Clock::now();
-    meter.form.resize(meter.form.x(), meter.form.y(), startW, startH);
+    Window(meter.form).resize(Window(meter.form).x(), Window(meter.form).y(), startW, startH);
     const bool back = meter.WaitFor(
         [&] { return meter.lastWidth == panelW && meter.lastHeight == panelH && meter.lastEnd > began; }, 300);
     std::printf("back to %dx%d: frame of the start size after %.2f s%s\n", startW, startH,

@@ -22,11 +22,15 @@
 
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/forms.h"
 
 #include "processmeter.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,6 +123,21 @@ private:
     Clock::duration m_longest{};
 };
 
+// The widgets behind the form's controls, for input as the user gives it.
+template <class T = Fl_Widget>
+T* Widget(const platform::TControl* control)
+{
+    return dynamic_cast<T*>(platform::fltk::WidgetOf(*control));
+}
+Fl_Window* FormWindow(const platform::TForm& form)
+{
+    return platform::fltk::WindowOf(form);
+}
+Fl_Menu_Item* MenuItem(const platform::TMenuItem* item)
+{
+    return platform::fltk::MenuItemOf(*item);
+}
+
 struct Meter {
     TForm1 form;
     int frames = 0;
@@ -128,25 +147,25 @@ struct Meter {
     Meter()
     {
         auto draw = form.OGLPanel_safe1->Odrysowanie;
-        form.OGLPanel_safe1->Odrysowanie = [this, draw](Fl_Widget* sender) {
+        form.OGLPanel_safe1->Odrysowanie = [this, draw](platform::TObject* sender) {
             const Clock::time_point started = Clock::now();
             draw(sender);
             ++frames;
             if (afterFrame)
                 afterFrame(started);
         };
-        form.show();
-        WaitUntil([&] { return form.visible() && form.OGLPanel_safe1->Resting(); }, "window");
+        form.Show();
+        WaitUntil([&] { return FormWindow(form)->visible() && form.OGLPanel_safe1->Cycle()->Resting(); }, "window");
     }
 
     void Grid(const char* vertical, const char* horizontal, bool sun = true)
     {
-        const std::array<Fl_Input*, 6> fields =
-            sun ? std::array<Fl_Input*, 6>{form.Edit9, form.Edit10, form.Edit11, form.Edit12, form.Edit13, form.Edit14}
-                : std::array<Fl_Input*, 6>{form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7};
+        const std::array<platform::TEdit*, 6> fields =
+            sun ? std::array<platform::TEdit*, 6>{form.Edit9, form.Edit10, form.Edit11, form.Edit12, form.Edit13, form.Edit14}
+                : std::array<platform::TEdit*, 6>{form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6, form.Edit7};
         const char* texts[6] = {vertical, "-90", "90", horizontal, "0", "360"};
         for (int i = 0; i < 6; ++i)
-            fields[i]->value(texts[i]);
+            fields[i]->SetText(texts[i]);
     }
 
     void WaitComplete() { WaitUntil([&] { return !form.Building() && form.PreviewComplete(); }, "complete preview"); }
@@ -163,7 +182,7 @@ int Cpu(int argc, char** argv)
     double seconds = 10;
     if (argc >= 4) {
         meter.Grid(argv[2], argv[3]);
-        meter.form.Button2->do_callback();
+        Widget(meter.form.Button2)->do_callback();
         if (argc >= 5)
             seconds = std::atof(argv[4]);
     } else if (argc == 3) {
@@ -235,22 +254,22 @@ int Latency(int argc, char** argv)
         std::fflush(stdout);
     };
     std::printf("grid %s x %s\n", vertical, horizontal);
-    report("Generuj", Measure(meter, probe, [&] { meter.form.Button2->do_callback(); }));
+    report("Generuj", Measure(meter, probe, [&] { Widget(meter.form.Button2)->do_callback(); }));
     std::printf("steps %zu\n", meter.form.SunScan->size());
 
     // The sensor tab with its starting grid: switching back draws the big scan anew.
-    const auto choose = [&](Fl_Group* tab) {
-        meter.form.PageControl1->value(tab);
-        meter.form.PageControl1->do_callback();
+    const auto choose = [&](const platform::TTabSheet* tab) {
+        Widget<Fl_Tabs>(meter.form.PageControl1)->value(Widget(tab));
+        Widget<Fl_Tabs>(meter.form.PageControl1)->do_callback();
     };
     choose(meter.form.TabSheet2);
-    meter.form.Button1->do_callback();
+    Widget(meter.form.Button1)->do_callback();
     report("tab switch", Measure(meter, probe, [&] { choose(meter.form.TabSheet1); }));
 
-    TOGLPanel_safe* panel = meter.form.OGLPanel_safe1;
+    Fl_Widget* panel = Widget(meter.form.OGLPanel_safe1);
     const int width = panel->w() + 40, height = panel->h() + 30;
     report("resize", Measure(
-                         meter, probe, [&] { meter.form.size(meter.form.w() + 40, meter.form.h() + 30); },
+                         meter, probe, [&] { FormWindow(meter.form)->size(FormWindow(meter.form)->w() + 40, FormWindow(meter.form)->h() + 30); },
                          [&] { return panel->w() == width && panel->h() == height; }));
     PrintMemory();
     return 0;
@@ -263,13 +282,13 @@ int Save(int argc, char** argv)
     const char* vertical = argc >= 4 ? argv[2] : "5000";
     const char* horizontal = argc >= 4 ? argv[3] : "5000";
     meter.Grid(vertical, horizontal);
-    meter.form.Button2->do_callback();
+    Widget(meter.form.Button2)->do_callback();
     meter.Grid(vertical, horizontal, false);
-    meter.form.Button1->do_callback();
+    Widget(meter.form.Button1)->do_callback();
     // The preview of a long scan grows over several frames: measured apart (latency), so the
     // save begins once it is complete.
     meter.WaitComplete();
-    WaitUntil([&] { return meter.form.OGLPanel_safe1->Resting(); }, "rest");
+    WaitUntil([&] { return meter.form.OGLPanel_safe1->Cycle()->Resting(); }, "rest");
     std::printf("steps %zu + %zu\n", meter.form.SunScan->size(), meter.form.SensorScan->size());
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "window_meter_save.dyr";
@@ -280,7 +299,7 @@ int Save(int argc, char** argv)
         probe.Reset();
         answered = Clock::now();
     };
-    meter.form.Zapisz1->do_callback(meter.form.MainMenu1);
+    MenuItem(meter.form.Zapisz1)->do_callback(Widget(meter.form.MainMenu1));
     WaitUntil([&] { return answered != Clock::time_point{} && !meter.form.Saving.Running(); }, "end of the save");
     const Clock::time_point ended = Clock::now();
     RunFor(0.3);

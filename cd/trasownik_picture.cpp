@@ -6,9 +6,11 @@
 
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/forms.h"
 #include "windowpng.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <chrono>
 #include <cstdio>
@@ -42,22 +44,24 @@ int main(int argc, char** argv)
     int count = 1;
     platform::TApplication application(count, argv, /*maskFloatingPoint=*/true);
     TForm1 form;
-    form.show();
-    if (!WaitFor([&] { return form.shown() && form.visible(); })) {
+    form.Show();
+    Fl_Window& window = *platform::fltk::WindowOf(form);
+    if (!WaitFor([&] { return window.shown() && window.visible(); })) {
         std::fprintf(stderr, "trasownik_picture: the window was not shown.\n");
         return 1;
     }
     // "Generuj" clicked as the user clicks it: the button keeps the focus.
     if (!atStart) {
-        form.Button2->take_focus();
-        form.Button2->do_callback();
+        Fl_Widget* button = platform::fltk::WidgetOf(*form.Button2);
+        button->take_focus();
+        button->do_callback();
     }
     // The frame that completed the preview is on the screen once the panel rests.
-    if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Resting(); })) {
+    if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Cycle()->Resting(); })) {
         std::fprintf(stderr, "trasownik_picture: the preview did not complete.\n");
         return 1;
     }
-    if (!SaveWindowPng(form, output)) {
+    if (!SaveWindowPng(window, output)) {
         std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", output);
         return 1;
     }

@@ -21,6 +21,6 @@ int main(int argc, char** argv)
         return 1;
     platform::TApplication Application(start.NameCount(), start.NameOnly(), /*maskFloatingPoint=*/true);
     TForm1 Form1;
-    Form1.show();
+    Form1.Show();
     return Application.Run();
 }

@@ -5,20 +5,11 @@
 #include "generator/directiveread.h"
 #include "generator/previewdraw.h"
 #include "generator/scan.h"
-#include "platform/fltk/oglpanel.h"
+#include "glpanel/panelcontrol.h"
 #include "platform/application.h"
 #include "platform/besidework.h"
+#include "platform/controls.h"
 #include "platform/filedialog.h"
-#include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
-
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Choice.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
-#include <FL/Fl_Input.H>
-#include <FL/Fl_Menu_Bar.H>
-#include <FL/Fl_Tabs.H>
 
 #include <array>
 #include <cstdint>
@@ -27,34 +18,38 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class TForm1 : public Fl_Double_Window {
+using platform::TObject;
+
+class TForm1 : public platform::TForm {
 public:
+    // Makes the controls as the form lays them out and creates the window.
     TForm1();
     ~TForm1() override;
 
     // The controls, as the form lays them out.
-    Fl_Menu_Bar* MainMenu1;
-    Fl_Menu_Item* Plik1;
-    Fl_Menu_Item* Otworz1;
-    Fl_Menu_Item* Zapisz1;
-    Fl_Group* Panel1;
-    Fl_Tabs* PageControl1;
-    Fl_Group* TabSheet1;
-    Fl_Group* TabSheet2;
-    Fl_Choice* ComboBox1;
-    Fl_Choice* ComboBox2;
+    platform::TMainMenu* MainMenu1;
+    platform::TMenuItem* Plik1;
+    platform::TMenuItem* Otworz1;
+    platform::TMenuItem* Zapisz1;
+    platform::TPanel* Panel1;
+    platform::TPageControl* PageControl1;
+    platform::TTabSheet* TabSheet1;
+    platform::TTabSheet* TabSheet2;
+    platform::TComboBox* ComboBox1;
+    platform::TComboBox* ComboBox2;
     platform::TGroupBox* GroupBox1;  // "Klasyczny" on "Sensor"
     platform::TGroupBox* GroupBox2;  // "Losowy" on "Sensor"
     platform::TGroupBox* GroupBox3;  // "Losowy" on "Światło"
     platform::TGroupBox* GroupBox4;  // "Klasyczny" on "Światło"
-    platform::TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
-        *Label10, *Label11, *Label12, *Label13, *Label14;
-    Fl_Input *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11,
+    platform::TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
+        *Label11, *Label12, *Label13, *Label14;
+    platform::TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11,
         *Edit12, *Edit13, *Edit14;
     platform::TButton* Button1;  // "Generuj" on "Sensor"
     platform::TButton* Button2;  // "Generuj" on "Światło"
-    TOGLPanel_safe* OGLPanel_safe1;
+    platform::TOGLPanel_safe* OGLPanel_safe1;
 
     // The light arm's scan ("Światło", saved under "[Sun]") and the sensor arm's ("Sensor"). A scan
     // is never changed once built: "Generuj" and "Otwórz" put a new one in its place, so a save
@@ -68,14 +63,19 @@ public:
     // The decimal separator of the numbers typed into the edits and written to the file.
     char DecimalSeparator;
 
-    void ComboBox1Change(Fl_Widget* Sender);
-    void ComboBox2Change(Fl_Widget* Sender);
-    void Button1Click(Fl_Widget* Sender);
-    void Button2Click(Fl_Widget* Sender);
-    void Zapisz1Click(Fl_Widget* Sender);
-    void Otworz1Click(Fl_Widget* Sender);
-    void OGLPanel_safe1UstawienieRC(Fl_Widget* Sender);
-    void OGLPanel_safe1Odrysowanie(Fl_Widget* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void ComboBox2Change(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Zapisz1Click(TObject* Sender);
+    void Otworz1Click(TObject* Sender);
+    void OGLPanel_safe1UstawienieRC(TObject* Sender);
+    void OGLPanel_safe1Odrysowanie(TObject* Sender);
+    // Closing the window, however it comes (the close button, the window manager, a tool), stops
+    // a running save as "Anuluj" does, and nothing that waited for the work beside it starts.
+    void FormClose(TObject* Sender);
+    // A drop on the window: one directive file is opened.
+    void FormDropFiles(TObject* Sender, const std::vector<std::string>& Files);
 
     // Whether the preview's last frame shows the whole scan of the tab in front.
     bool PreviewComplete() const;
@@ -105,20 +105,9 @@ public:
     // The menu bar's height and the tab area's, as designed.
     static constexpr int MenuHeight = 22, Panel1Height = 189;
 
-    int handle(int event) override;
-    void resize(int x, int y, int w, int h) override;
-    // Closing the window, however it comes (the close button, the window manager, a tool), stops
-    // a running save as "Anuluj" does, and nothing that waited for the work beside it starts.
-    void hide() override;
-
 private:
-    // Places every control for the window's present size: the tab area keeps its height and
-    // stretches with the width, as the groups "Klasyczny" do; the buttons keep their distance
-    // to the right edge; the preview takes the rest.
-    void Layout();
-
-    TScanTexts Texts(const std::array<Fl_Input*, 6>& edits) const;
-    void Generate(bool sun, bool random, Fl_Input* count, const std::array<Fl_Input*, 6>& edits);
+    TScanTexts Texts(const std::array<platform::TEdit*, 6>& edits) const;
+    void Generate(bool sun, bool random, platform::TEdit* count, const std::array<platform::TEdit*, 6>& edits);
     void PutScan(bool sun, std::shared_ptr<const TLicz> scan);
 
     // Runs `action` once nothing is built or read beside the window any more, in the order the
@@ -138,9 +127,6 @@ private:
     void PutOpened(const std::string& path, TOpened& opened);
 
     void Save();
-
-    // A drop brings its files' names after the drop itself.
-    void Dropped(const char* text);
 
     platform::TLifetime Lifetime;
     TPreview Preview;

@@ -17,6 +17,6 @@ int main(int argc, char** argv)
     // The window's size is fixed: at the desktop's scale where the screen has room for it.
     platform::FitDesktopScale(TForm1::Width, TForm1::Height);
     TForm1 Form1;
-    Form1.show();
+    Form1.Show();
     return Application.Run();
 }

@@ -2,30 +2,26 @@
 // The menu window "CD-ROM Content": three topic buttons on the left, the topic's page in the HTML
 // view on the right, and "URUCHOM >>" below, which starts the topic's program.
 
-#include "platform/formcontrols.h"
-#include "platform/htmlview.h"
-
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Group.H>
+#include "platform/controls.h"
 
 #include <functional>
 #include <string>
 
-class TForm1 : public Fl_Double_Window {
+class TForm1 : public platform::TForm {
 public:
-    // Creates the controls as the form places them (at the desktop's scale), then runs FormCreate.
+    // Makes the controls as the form places them, creates the window, then runs FormCreate.
     TForm1();
 
     // The window's fixed size at 96 dots per inch.
     static constexpr int Width = 673, Height = 439;
 
-    Fl_Group* Panel1;
+    platform::TPanel* Panel1;
     platform::TButton* BitBtn1;
     platform::TButton* BitBtn2;
     platform::TButton* BitBtn3;
-    Fl_Group* Panel2;
+    platform::TPanel* Panel2;
     platform::TButton* Button1;
-    platform::THtmlView* WebBrowser1;
+    platform::TWebBrowser* WebBrowser1;
 
     // The folder the menu was started from, ending in one separator; set once at creation.
     std::string BaseFolder;
@@ -36,14 +32,8 @@ public:
     // so the window never waits for the program's start.
     std::function<int(const std::string&)> ProgramStarter;
 
-    void FormCreate(Fl_Widget* Sender);
+    void FormCreate(platform::TObject* Sender);
     // The one click handler of the three topic buttons, which it tells apart by their tag.
-    void BitBtn1Click(Fl_Widget* Sender);
-    void Button1Click(Fl_Widget* Sender);
-
-    // Centred on the screen when first shown, with the tool-window look.
-    void show() override;
-
-private:
-    bool m_shownBefore = false;
+    void BitBtn1Click(platform::TObject* Sender);
+    void Button1Click(platform::TObject* Sender);
 };

@@ -110,6 +110,10 @@ public:
         Post(receiver.Token(), std::move(fn));
     }
 
+    // Handles the input and the drawing waiting now, and returns (a long handler lets the window
+    // answer meanwhile).
+    static void ProcessMessages();
+
     // Runs the calls queued so far (the loop does this by itself).
     void RunQueued();
 

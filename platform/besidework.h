@@ -27,10 +27,13 @@ class Fl_Box;
 
 namespace platform {
 
+class TForm;
+
 class TBesideWork {
 public:
     // The busy cursor and the progress box belong to `window`.
     explicit TBesideWork(Fl_Window* window);
+    explicit TBesideWork(const TForm* form);
     // A job still running is asked to stop, and waited for (a cancel wakes a writer waiting for
     // a pipe at once); its end does not run.
     ~TBesideWork();
@@ -76,7 +79,10 @@ private:
     void ShowProgress();
     void End();
 
-    Fl_Window* m_window;
+    Fl_Window* m_window = nullptr;
+    const TForm* m_form = nullptr;
+    // The form's window, once it has one.
+    Fl_Window* Window() const;
     TLifetime m_lifetime;
     std::thread m_thread;
     std::unique_ptr<TSaveCancel> m_cancel;

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         TForm1 Form1;
-        Form1.show();
+        Form1.Show();
         result = Application.Run();
     }
     platform::KeepLoadedLibraries();

@@ -1,119 +1,91 @@
 #include "viewer/unit1.h"
 
-#include "platform/application.h"
 #include "platform/errors.h"
-#include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
 #include "platform/renderingcontext.h"
 #include "platform/savefile.h"
-#include "platform/scale.h"
 #include "viewer/camera.h"
 #include "viewer/picture.h"
 
-#include <FL/Fl.H>
-#include <FL/x.H>
-
-#include <algorithm>
 #include <memory>
 #include <string>
 
-using platform::Scaled;
-using platform::TApplication;
-
-TForm1::TForm1()
-    : Fl_Double_Window(Scaled(222), Scaled(161), Scaled(862), Scaled(MenuHeight + 594), "Lumidor")
+TForm1::TForm1() : TForm("Form1", {222, 161, 862, 594}, "Lumidor")
 {
-    const int top = Scaled(MenuHeight);
+    using platform::TBounds;
     // The form's families; the desktop's font system picks the face that stands in for one it
     // lacks.
-    const Fl_Font formFont = platform::ToolkitFont("MS Sans Serif", false);
-    const Fl_Font panelFont = platform::ToolkitFont("Verdana", false);
+    SetFont({{"MS Sans Serif"}, "", 11, false});
+    const platform::TFont panelFont{{"Verdana"}, "", 13, false};
 
-    MainMenu1 = new Fl_Menu_Bar(0, 0, w(), top);
-    MainMenu1->box(FL_FLAT_BOX);
-    MainMenu1->textfont(formFont);
-    MainMenu1->textsize(Scaled(11));
-    MainMenu1->add("&Zapisz/&Zapisz obraz", 0,
-                   [](Fl_Widget*, void* form) {
-                       auto* self = static_cast<TForm1*>(form);
-                       TApplication::Guarded([self] { self->Zapiszobraz1Click(self->MainMenu1); });
-                   },
-                   this);
-    Zapisz1 = MainMenu1->find_item("&Zapisz");
-    Zapiszobraz1 = const_cast<Fl_Menu_Item*>(MainMenu1->find_item("&Zapisz/&Zapisz obraz"));
+    MainMenu1 = Add<platform::TMainMenu>("MainMenu1", TBounds{0, 0, 862, MenuHeight});
+    MainMenu1->Anchors = platform::akLeft | platform::akTop | platform::akRight;
+    Menu = MainMenu1;
+    Zapisz1 = MainMenu1->Add("Zapisz1", "&Zapisz");
+    Zapiszobraz1 = Zapisz1->Add("Zapiszobraz1", "&Zapisz obraz");
+    Zapiszobraz1->OnClick = [this](TObject* Sender) { Zapiszobraz1Click(Sender); };
 
-    OGLPanel1 = new TOGLPanel(this, 0, top, Scaled(672), Scaled(594));
+    OGLPanel1 = Add<platform::TOGLPanel>("OGLPanel1", TBounds{0, 0, 672, 594});
+    OGLPanel1->Anchors = platform::akLeft | platform::akTop | platform::akRight | platform::akBottom;
 
-    Panel1 = new Fl_Group(Scaled(672), top, Scaled(190), Scaled(594));
-    Panel1->box(FL_THIN_UP_BOX);
-    const int left = Panel1->x();
-    auto label = [&](int x, int width, const char* caption) {
-        auto* box = new Fl_Box(left + Scaled(x), top + Scaled(8), Scaled(width), Scaled(16), caption);
-        box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-        box->labelfont(panelFont);
-        box->labelsize(Scaled(13));
-        return box;
+    Panel1 = Add<platform::TPanel>("Panel1", TBounds{672, 0, 190, 594});
+    Panel1->Anchors = platform::akTop | platform::akRight | platform::akBottom;
+    const auto label = [&](const char* name, int x, int width, const char* caption) {
+        auto* made = Panel1->Add<platform::TLabel>(name, TBounds{x, 8, width, 16}, caption);
+        made->Layout = platform::TLabel::TLayout::Center;
+        made->SetFont(panelFont);
+        return made;
     };
-    Label1 = label(8, 45, "Sensor");
-    Label2 = label(128, 48, "Światlo");
-    auto slider = [&](int x, int min, int max, int position) {
-        auto* bar = new platform::TTrackBar(left + Scaled(x), top + Scaled(32), Scaled(25), Scaled(558));
+    Label1 = label("Label1", 8, 45, "Sensor");
+    Label2 = label("Label2", 128, 48, "Światlo");
+    const auto slider = [&](const char* name, int x, int min, int max, int position) {
+        auto* bar = Panel1->Add<platform::TTrackBar>(name, TBounds{x, 32, 25, 558});
+        // The sliders grow with the window's height; the labels above them keep their place.
+        bar->Anchors = platform::akLeft | platform::akTop | platform::akBottom;
         bar->SetRange(min, max);
         bar->SetPosition(position);
         // A slider moved shows in the next frame.
-        bar->OnChange = [this] { OGLPanel1->PictureChanged(); };
+        bar->OnChange = [this](TObject*) { OGLPanel1->PictureChanged(); };
         return bar;
     };
-    TrackBar1 = slider(8, camera::MinTilt, camera::MaxTilt, 0);
-    TrackBar2 = slider(40, camera::MinTurn, camera::MaxTurn, 0);
-    TrackBar3 = slider(128, camera::MinTilt, camera::MaxTilt, 40);
-    TrackBar4 = slider(160, camera::MinTurn, camera::MaxTurn, 0);
-    // The sliders grow with the window's height; the labels above them keep their place.
-    auto* grows = new Fl_Box(left, TrackBar1->y(), Scaled(1), TrackBar1->h());
-    grows->hide();
-    Panel1->resizable(grows);
-    Panel1->end();
+    TrackBar1 = slider("TrackBar1", 8, camera::MinTilt, camera::MaxTilt, 0);
+    TrackBar2 = slider("TrackBar2", 40, camera::MinTurn, camera::MaxTurn, 0);
+    TrackBar3 = slider("TrackBar3", 128, camera::MinTilt, camera::MaxTilt, 40);
+    TrackBar4 = slider("TrackBar4", 160, camera::MinTurn, camera::MaxTurn, 0);
 
-    end();
-    resizable(OGLPanel1);
-    // The picture area may shrink to nothing; the window grows no larger than the screen, and
-    // asks the window manager to let it grow no larger.
-    int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
-    Fl::screen_xywh(screenX, screenY, screenW, screenH, x(), y(), w(), h());
-    size_range(Panel1->w(), top, std::max(screenW, Panel1->w()), std::max(screenH, top));
-    resize(x(), y(), w(), h());
-    platform::KeepOpenOnEscape(this);
+    // The picture area may shrink to nothing; the window grows no larger than the screen.
+    MinWidth = Panel1->Bounds.Width;
+    NoLargerThanScreen = true;
 
     SaveDialog1.Filter = "Win32 Bitmap|*.bmp";
     SaveDialog1.DefaultExt = "bmp";
     // Saves never overlap: "Zapisz obraz" waits while one runs.
-    Saving.Ended = [this] {
-        Zapiszobraz1->activate();
-        MainMenu1->redraw();
-    };
+    Saving.Ended = [this] { Zapiszobraz1->SetEnabled(true); };
 
-    OGLPanel1->UstawienieRC = BindEvent(this, &TForm1::OGLPanel1UstawienieRC);
-    OGLPanel1->Odrysowanie = BindEvent(this, &TForm1::OGLPanel1Odrysowanie);
-    OGLPanel1->OnMouseDown = [this](Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    OGLPanel1->UstawienieRC = [this](TObject* Sender) { OGLPanel1UstawienieRC(Sender); };
+    OGLPanel1->Odrysowanie = [this](TObject* Sender) { OGLPanel1Odrysowanie(Sender); };
+    OGLPanel1->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
         FormMouseDown(Sender, Button, Shift, X, Y);
     };
-    OGLPanel1->OnMouseMove = [this](Fl_Widget* Sender, TShiftState Shift, int X, int Y) {
+    OGLPanel1->OnMouseMove = [this](TObject* Sender, TShiftState Shift, int X, int Y) {
         FormMouseMove(Sender, Shift, X, Y);
     };
-    OGLPanel1->OnMouseUp = [this](Fl_Widget* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    OGLPanel1->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
         FormMouseUp(Sender, Button, Shift, X, Y);
     };
-    // Wheel turns over the panel reach the form's handler, as everywhere in the window.
-    OGLPanel1->OnMouseWheel = [this](Fl_Widget*, TShiftState Shift, int WheelDelta, int X, int Y) {
+    // The wheel zooms wherever it turns in the window: over the panel, and over the slider panel
+    // (there left unhandled, as the window leaves it).
+    OGLPanel1->OnMouseWheel = [this](TObject*, TShiftState Shift, int WheelDelta, int X, int Y) {
         FormMouseWheel(this, Shift, WheelDelta, X, Y);
     };
-
-    TApplication::Guarded([this] { FormCreate(this); });
+    OnMouseWheel = OGLPanel1->OnMouseWheel;
+    OnClose = [this](TObject* Sender) { FormClose(Sender); };
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    Create();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate(Fl_Widget*)
+void TForm1::FormCreate(TObject*)
 {
     CreateViewerModel(*this, OGLPanel1->DC());
     // From now on the panel paints with OpenGL: every list exists before the first paint.
@@ -121,14 +93,14 @@ void TForm1::FormCreate(Fl_Widget*)
         OGLPanel1->SetWriteME(true);
 }
 
-void TForm1::FormMouseDown(Fl_Widget*, TMouseButton, TShiftState, int X, int Y)
+void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y)
 {
     Dragging = true;
     LastX = X;
     LastY = Y;
 }
 
-void TForm1::FormMouseMove(Fl_Widget*, TShiftState, int X, int Y)
+void TForm1::FormMouseMove(TObject*, TShiftState, int X, int Y)
 {
     if (!Dragging)
         return;
@@ -139,24 +111,24 @@ void TForm1::FormMouseMove(Fl_Widget*, TShiftState, int X, int Y)
     OGLPanel1->PictureChanged();
 }
 
-void TForm1::FormMouseUp(Fl_Widget*, TMouseButton, TShiftState, int, int)
+void TForm1::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
     Dragging = false;
 }
 
-void TForm1::FormMouseWheel(Fl_Widget*, TShiftState, int WheelDelta, int, int)
+void TForm1::FormMouseWheel(TObject*, TShiftState, int WheelDelta, int, int)
 {
     Distance = camera::WheelDistance(Distance, WheelDelta);
     OGLPanel1->PictureChanged();
 }
 
-void TForm1::OGLPanel1UstawienieRC(Fl_Widget*)
+void TForm1::OGLPanel1UstawienieRC(TObject*)
 {
     SetUpScene();
     frames.Forget();
 }
 
-void TForm1::OGLPanel1Odrysowanie(Fl_Widget*)
+void TForm1::OGLPanel1Odrysowanie(TObject*)
 {
     const TPixelSize client = OGLPanel1->ClientPixels(), drawable = OGLPanel1->DrawablePixels();
     frames.Draw(*this, SceneInputs(client.Width, client.Height), drawable.Width, drawable.Height);
@@ -180,11 +152,11 @@ TSceneInputs TForm1::SceneInputs(int Width, int Height) const
     return in;
 }
 
-void TForm1::Zapiszobraz1Click(Fl_Widget*)
+void TForm1::Zapiszobraz1Click(TObject*)
 {
     const TPanelDC& dc = OGLPanel1->DC();
     if (!dc.Context)
-        throw platform::Exception(TOGLPanelBase::NoContextMessage());
+        throw platform::Exception(TOGLPanelCycle::NoContextMessage());
     if (Saving.Running())
         return;
     if (!SaveDialog1.Execute())
@@ -199,42 +171,16 @@ void TForm1::Zapiszobraz1Click(Fl_Widget*)
         throw platform::Exception("Obraz " + size + " pikseli jest większy niż ekran");
     // The back buffer's content after a swap is not defined: the frame is drawn again.
     if (!dc.Context->MakeCurrent())
-        throw platform::Exception(TOGLPanelBase::NoContextMessage());
+        throw platform::Exception(TOGLPanelCycle::NoContextMessage());
     // The picture is taken here; the file is written beside the window, which goes on drawing.
     auto picture = std::make_shared<const std::string>(DrawPicture(frames, *this, SceneInputs(client.Width, client.Height)));
     if (Saving.StartSave(SaveDialog1.FileName, [picture](const platform::TWriteFunction& write) { write(*picture); })) {
-        Zapiszobraz1->deactivate();
-        MainMenu1->redraw();
+        Zapiszobraz1->SetEnabled(false);
     }
 }
 
-void TForm1::resize(int X, int Y, int W, int H)
-{
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, X, Y, W, H);
-    const int width = std::min(W, sw), height = std::min(H, sh);
-    Fl_Double_Window::resize(X, Y, width, height);
-    // Made larger from outside (a tool, a window manager that ignores the maximum): the window
-    // itself goes back to the size it draws, so that all of its picture is on the screen.
-    if (shown() && (width < W || height < H))
-        XResizeWindow(fl_display, fl_xid(this), unsigned(width), unsigned(height));
-}
-
-void TForm1::hide()
+void TForm1::FormClose(TObject*)
 {
     // The program ends once the save has given up and its box is gone with it.
     Saving.Cancel();
-    Fl_Double_Window::hide();
-}
-
-int TForm1::handle(int event)
-{
-    const int handled = Fl_Double_Window::handle(event);
-    if (event == FL_MOUSEWHEEL && !handled && Fl::event_dy() != 0) {
-        // Over the slider panel the wheel zooms as well; left unhandled, as the window leaves it.
-        TApplication::Guarded([&] {
-            FormMouseWheel(this, 0, -120 * Fl::event_dy(), Fl::event_x(), Fl::event_y() - Scaled(MenuHeight));
-        });
-    }
-    return handled;
 }

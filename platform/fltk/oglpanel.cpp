@@ -1,6 +1,8 @@
 #include "platform/fltk/oglpanel.h"
 
+#include "glpanel/panelcontrol.h"
 #include "platform/errors.h"
+#include "platform/fltk/forms.h"
 #include "platform/fltk/glxcontext.h"
 #include "platform/fltk/screeninfo.h"
 #include "platform/inputwatch.h"
@@ -126,15 +128,36 @@ void TOGLPanelBase::resize(int X, int Y, int W, int H)
         WindowChanged();
 }
 
+bool TOGLPanelBase::HasSetUpHandler() const
+{
+    return m_control ? bool(m_control->UstawienieRC) : bool(UstawienieRC);
+}
+
+bool TOGLPanelBase::HasDrawHandler() const
+{
+    return m_control ? bool(m_control->Odrysowanie) : bool(Odrysowanie);
+}
+
+// The handlers are called through a copy of them, so that one may reassign itself.
 void TOGLPanelBase::CallSetUpHandler()
 {
-    TNotifyEvent setUp = UstawienieRC;
+    if (m_control) {
+        platform::TNotifyEvent setUp = m_control->UstawienieRC;
+        setUp(m_control);
+        return;
+    }
+    ::TNotifyEvent setUp = UstawienieRC;
     setUp(this);
 }
 
 void TOGLPanelBase::CallDrawHandler()
 {
-    TNotifyEvent draw = Odrysowanie;
+    if (m_control) {
+        platform::TNotifyEvent draw = m_control->Odrysowanie;
+        draw(m_control);
+        return;
+    }
+    ::TNotifyEvent draw = Odrysowanie;
     draw(this);
 }
 
@@ -338,7 +361,7 @@ int TOGLPanelBase::handle(int event)
         Mouse(event);
         return 1;
     case FL_MOUSEWHEEL:
-        if (!OnMouseWheel)
+        if (!(m_control ? bool(m_control->OnMouseWheel) : bool(OnMouseWheel)))
             break;
         Mouse(event);
         return 1;
@@ -352,6 +375,18 @@ void TOGLPanelBase::Mouse(int event)
 {
     const int x = Fl::event_x(), y = Fl::event_y();
     TApplication::Guarded([&] {
+        if (m_control) {
+            platform::TOGLPanelControl& c = *m_control;
+            if (event == FL_PUSH && c.OnMouseDown)
+                c.OnMouseDown(&c, Button(), ShiftState(), x, y);
+            else if (event == FL_RELEASE && c.OnMouseUp)
+                c.OnMouseUp(&c, Button(), ShiftState(), x, y);
+            else if ((event == FL_DRAG || event == FL_MOVE) && c.OnMouseMove)
+                c.OnMouseMove(&c, ShiftState(), x, y);
+            else if (event == FL_MOUSEWHEEL && c.OnMouseWheel && Fl::event_dy() != 0)
+                c.OnMouseWheel(&c, ShiftState(), -120 * Fl::event_dy(), x, y);
+            return;
+        }
         switch (event) {
         case FL_PUSH:
             if (OnMouseDown)
@@ -376,14 +411,37 @@ void TOGLPanelBase::Mouse(int event)
     });
 }
 
-TOGLPanel::TOGLPanel(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
+::TOGLPanel::TOGLPanel(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
     : TOGLPanelBase(owner, X, Y, W, H, designing, TVariant::Viewer, PanelPixelFormat)
 {
     if (!designing)
         SetDoubleBuffered(true);
 }
 
-TOGLPanel_safe::TOGLPanel_safe(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
+::TOGLPanel_safe::TOGLPanel_safe(Fl_Group* owner, int X, int Y, int W, int H, bool designing)
     : TOGLPanelBase(owner, X, Y, W, H, designing, TVariant::Safe, PanelPixelFormat)
 {
+}
+
+void platform::TOGLPanel::CreatePeer()
+{
+    const fltk::TPlace place(*this);
+    auto* panel = new ::TOGLPanel(Fl_Group::current(), place.x, place.y, place.w, place.h);
+    panel->SetControl(this);
+    SetCycle(panel);
+    fltk::Attach(*this, panel, [this, panel] { panel->SetWriteME(WriteME()); });
+}
+
+void platform::TOGLPanel_safe::CreatePeer()
+{
+    const fltk::TPlace place(*this);
+    auto* panel = new ::TOGLPanel_safe(Fl_Group::current(), place.x, place.y, place.w, place.h);
+    panel->SetControl(this);
+    SetCycle(panel);
+    fltk::Attach(*this, panel);
+}
+
+TOGLPanelBase* platform::fltk::PanelWidget(const platform::TOGLPanelControl& control)
+{
+    return dynamic_cast<TOGLPanelBase*>(control.Cycle());
 }

@@ -18,6 +18,7 @@
 namespace platform {
 class TGLXContext;
 class TInputWatch;
+class TOGLPanelControl;
 }  // namespace platform
 
 // A notification handler: receives the object that sends the notification.
@@ -57,6 +58,10 @@ public:
     int ClientWidth() const { return w(); }
     int ClientHeight() const { return h(); }
 
+    // The form's control the panel is the widget of: its handlers are then the control's, and
+    // they receive the control as sender.
+    void SetControl(platform::TOGLPanelControl* control) { m_control = control; }
+
     // The text shown centred in the ordinary panel look; empty unless set.
     const std::string& Caption() const { return m_caption; }
     void SetCaption(const std::string& caption);
@@ -76,9 +81,9 @@ protected:
                   const platform::PixelFormatDescriptor& format);
 
 private:
-    bool HasSetUpHandler() const override { return bool(UstawienieRC); }
+    bool HasSetUpHandler() const override;
     void CallSetUpHandler() override;
-    bool HasDrawHandler() const override { return bool(Odrysowanie); }
+    bool HasDrawHandler() const override;
     void CallDrawHandler() override;
     bool MakeCurrent() override;
     void SetViewport(int x, int y, int width, int height) override;
@@ -97,6 +102,7 @@ private:
     void DrawPanelLook(int width, int height) const;
     void Mouse(int event);
 
+    platform::TOGLPanelControl* m_control = nullptr;
     std::vector<int> m_attributes;  // the window's GLX attribute list
     std::unique_ptr<platform::TGLXContext> m_context;
     std::unique_ptr<platform::TInputWatch> m_inputWatch;
@@ -125,3 +131,10 @@ public:
     // True while an OpenGL paint is in progress (including while its error box is open).
     bool Painting() const { return m_painting; }
 };
+
+namespace platform::fltk {
+
+// The widget of a form's OpenGL panel; nullptr before the form is created.
+TOGLPanelBase* PanelWidget(const platform::TOGLPanelControl& control);
+
+}  // namespace platform::fltk

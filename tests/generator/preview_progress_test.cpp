@@ -8,12 +8,15 @@
 #include "platform/application.h"
 
 #include "boxes.h"
+#include "forms.h"
 #include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
 #define GL_GLEXT_PROTOTYPES
@@ -254,8 +257,8 @@ protected:
     {
         form = std::make_unique<TForm1>();
         frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
-        form->show();
-        ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
+        form->Show();
+        ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->visible(); }));
         ASSERT_TRUE(frames->WaitResting());
     }
     void TearDown() override
@@ -263,10 +266,10 @@ protected:
         form.reset();
         frames.reset();
     }
-    void Grid(Fl_Input* tilts, const char* tiltCount, Fl_Input* turns, const char* turnCount)
+    void Grid(platform::TEdit* tilts, const char* tiltCount, platform::TEdit* turns, const char* turnCount)
     {
-        tilts->value(tiltCount);
-        turns->value(turnCount);
+        tilts->SetText(tiltCount);
+        turns->SetText(turnCount);
     }
     BoxWatcher boxes;
     std::unique_ptr<TForm1> form;
@@ -294,16 +297,16 @@ struct Responsiveness {
 
 TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsBuiltAndDrawn)
 {
-    form->Edit10->value("-90");
-    form->Edit11->value("90");
-    form->Edit14->value("360");
+    form->Edit10->SetText("-90");
+    form->Edit11->SetText("90");
+    form->Edit14->SetText("360");
     Grid(form->Edit9, "3000", form->Edit12, "3000");
     // The keys go into the edit of the other arm's first turn while the scan is built and drawn.
-    ClickAt(form->Edit13, 50, 5);
+    ClickAt(Widget<Fl_Input>(form->Edit13), 50, 5);
     PressKey(FL_End);
-    Fl::focus(form->Edit13);
+    Fl::focus(Widget<Fl_Input>(form->Edit13));
     Responsiveness answers;
-    form->Button2->do_callback();
+    Widget(form->Button2)->do_callback();
     EXPECT_TRUE(form->Building());
     int typedWhileBuilding = 0, typedWhileDrawing = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -316,7 +319,7 @@ TEST_F(BigPreview, WindowAnswersInputWhileTheScanIsBuiltAndDrawn)
     EXPECT_GT(typedWhileBuilding, 0);
     EXPECT_GT(typedWhileDrawing, 0);
     const std::string allTyped = "0" + std::string(typedWhileBuilding + typedWhileDrawing, '7');
-    EXPECT_TRUE(WaitUntil([&] { return form->Edit13->value() == allTyped; })) << form->Edit13->value();
+    EXPECT_TRUE(WaitUntil([&] { return std::string(Widget<Fl_Input>(form->Edit13)->value()) == allTyped; })) << Widget<Fl_Input>(form->Edit13)->value();
     EXPECT_LT(answers.LongestMs(), 250) << "ms without input handled";
 }
 
@@ -324,23 +327,23 @@ TEST_F(BigPreview, ScansAreReplacedInTheOrderAsked)
 {
     // A long scan on "Światło", then a short one: the short one waits for the long one.
     Grid(form->Edit9, "2000", form->Edit12, "2000");
-    form->Button2->do_callback();
+    Widget(form->Button2)->do_callback();
     Grid(form->Edit9, "3", form->Edit12, "20");
-    form->Button2->do_callback();
+    Widget(form->Button2)->do_callback();
     ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }, 30000));
     EXPECT_EQ(form->SunScan->size(), 60u);
 
     // A long one on "Światło", then the sensor's, then "Zapisz": each waits for the one before.
     Grid(form->Edit9, "2000", form->Edit12, "2000");
-    form->Button2->do_callback();
-    form->Button1->do_callback();
+    Widget(form->Button2)->do_callback();
+    Widget(form->Button1)->do_callback();
     std::size_t sunAtSave = 0, sensorAtSave = 0;
     platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
         sunAtSave = form->SunScan->size();
         sensorAtSave = form->SensorScan->size();
         chooser.hide();
     };
-    form->Zapisz1->do_callback(form->MainMenu1);
+    MenuItem(form->Zapisz1)->do_callback(Widget(form->MainMenu1));
     ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }, 30000));
     platform::TFileDialog::AnswerForTests = nullptr;
     EXPECT_EQ(form->SunScan->size(), 4000000u);
@@ -366,38 +369,38 @@ TEST_F(BigPreview, EachTabsFinishedPictureIsShownAgainAtOnce)
         EXPECT_TRUE(WaitUntil([&] { return finishedAt > from; }, 30000));
         const int took = finishedAt - from;
         EXPECT_TRUE(frames->WaitResting());
-        return std::make_pair(took, GrabScreen(form->OGLPanel_safe1));
+        return std::make_pair(took, GrabScreen(Widget(form->OGLPanel_safe1)));
     };
     Grid(form->Edit9, "20000", form->Edit12, "100");
-    const auto [lightFrames, light] = finish([&] { form->Button2->do_callback(); });
+    const auto [lightFrames, light] = finish([&] { Widget(form->Button2)->do_callback(); });
     EXPECT_GT(lightFrames, 2);
-    form->PageControl1->value(form->TabSheet2);
-    form->PageControl1->do_callback();
+    Widget<Fl_Tabs>(form->PageControl1)->value(Widget(form->TabSheet2));
+    Widget<Fl_Tabs>(form->PageControl1)->do_callback();
     Grid(form->Edit2, "20000", form->Edit5, "7");
-    const ScreenImage sensor = finish([&] { form->Button1->do_callback(); }).second;
+    const ScreenImage sensor = finish([&] { Widget(form->Button1)->do_callback(); }).second;
     int different = 0;
     for (size_t i = 0; i < light.pixels.size(); ++i)
         different += light.pixels[i] != sensor.pixels[i];
     EXPECT_GT(different, 1000);
 
-    for (Fl_Group* tab : {form->TabSheet1, form->TabSheet2, form->TabSheet1}) {
+    for (Fl_Widget* tab : {Widget(form->TabSheet1), Widget(form->TabSheet2), Widget(form->TabSheet1)}) {
         const auto [took, again] = finish([&] {
-            form->PageControl1->value(tab);
-            form->PageControl1->do_callback();
+            Widget<Fl_Tabs>(form->PageControl1)->value(tab);
+            Widget<Fl_Tabs>(form->PageControl1)->do_callback();
         });
         EXPECT_EQ(took, 1) << tab->label() << " drawn anew";
-        EXPECT_TRUE(again.pixels == (tab == form->TabSheet1 ? light : sensor).pixels) << tab->label();
+        EXPECT_TRUE(again.pixels == (tab == Widget(form->TabSheet1) ? light : sensor).pixels) << tab->label();
     }
 }
 
 TEST_F(BigPreview, ScanTooLargeForTheMemoryIsRefusedAndTheScanKept)
 {
-    form->Button2->do_callback();
+    Widget(form->Button2)->do_callback();
     ASSERT_EQ(form->SunScan->size(), 200u);
     // 2147483520 x 4 steps of 8 bytes: more than this machine can give.
     Grid(form->Edit9, "2147483520", form->Edit12, "4");
     const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
-    form->Button2->do_callback();
+    Widget(form->Button2)->do_callback();
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "Out of memory.");
     // Shown by the guard of the call that takes the result back, not after crossing the loop.

@@ -5,20 +5,25 @@
 #include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/application.h"
-#include "platform/fontfaces.h"
-#include "platform/formcontrols.h"
+#include "platform/fltk/fontfaces.h"
+#include "platform/fltk/formcontrols.h"
 
 #include "boxes.h"
 #include "child.h"
 #include "drop.h"
 #include "files.h"
+#include "forms.h"
 #include "outside.h"
 #include "panelframes.h"
 #include "screen.h"
 #include "ui.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Tabs.H>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +42,11 @@ using namespace testsupport;
 
 namespace {
 
-std::string Joined(const std::array<Fl_Input*, 6>& edits)
+std::string Joined(const std::array<platform::TEdit*, 6>& edits)
 {
     std::string texts;
-    for (Fl_Input* edit : edits)
-        texts += (texts.empty() ? "" : " ") + std::string(edit->value());
+    for (const platform::TEdit* edit : edits)
+        texts += (texts.empty() ? "" : " ") + std::string(Widget<Fl_Input>(edit)->value());
     return texts;
 }
 
@@ -52,10 +57,10 @@ protected:
         form = std::make_unique<TForm1>();
         // Count the frames the preview draws, so that tests can wait for the next ones.
         frames = std::make_unique<FrameCounter>(*form->OGLPanel_safe1);
-        form->show();
-        ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+        form->Show();
+        ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->shown() && FormWindow(*form)->visible(); }));
         // Keys go to the window under the pointer (there is no window manager to give the focus).
-        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
+        MoveMouseTo(Widget<Fl_Menu_Bar>(form->MainMenu1), Widget<Fl_Menu_Bar>(form->MainMenu1)->w() - 10, 5);
         WaitSettled();
     }
     void TearDown() override
@@ -73,7 +78,7 @@ protected:
     ScreenImage Preview()
     {
         WaitSettled();
-        return GrabScreen(form->OGLPanel_safe1);
+        return GrabScreen(Widget(form->OGLPanel_safe1));
     }
 
     static int CountPixels(const ScreenImage& image, std::uint32_t colour)
@@ -82,8 +87,9 @@ protected:
     }
 
     // Clicks into the edit, selects all of it and types the text over it.
-    void Type(Fl_Input* edit, const std::string& text)
+    void Type(const platform::TEdit* control, const std::string& text)
     {
+        Fl_Input* edit = Widget<Fl_Input>(control);
         ClickAt(edit, edit->w() / 2, edit->h() / 2);
         ASSERT_EQ(Fl::focus(), edit);
         PressKey('a', /*ctrl=*/true);
@@ -94,13 +100,17 @@ protected:
         ASSERT_EQ(std::string(edit->value()), text);
     }
 
-    void Click(Fl_Widget* button) { ClickAt(button, button->w() / 2, button->h() / 2); }
+    void Click(const platform::TControl* control)
+    {
+        const Fl_Widget* button = Widget(control);
+        ClickAt(button, button->w() / 2, button->h() / 2);
+    }
 
     // Clicks the tab's caption.
     void ChooseTab(int index)
     {
-        Fl_Widget* sheet = form->PageControl1->child(index);
-        Fl_Tabs* tabs = form->PageControl1;
+        Fl_Widget* sheet = Widget<Fl_Tabs>(form->PageControl1)->child(index);
+        Fl_Tabs* tabs = Widget<Fl_Tabs>(form->PageControl1);
         for (int x = 2; x < tabs->w(); x += 4)
             if (tabs->which(tabs->x() + x, tabs->y() + 8) == sheet) {
                 ClickAt(tabs, x + 4, 8);
@@ -110,13 +120,14 @@ protected:
     }
 
     // Opens the mode's list with a click and picks the item with the keys.
-    void ChooseMode(Fl_Choice* mode, int index)
+    void ChooseMode(const platform::TComboBox* control, int index)
     {
+        const Fl_Choice* mode = Widget<Fl_Choice>(control);
         WhenMenuOpens([index] {
             PressKey(index == 0 ? FL_Up : FL_Down);
             PressKey(FL_Enter);
         });
-        Click(mode);
+        Click(control);
         ASSERT_TRUE(WaitUntil([&] { return mode->value() == index; })) << mode->value();
     }
 
@@ -124,7 +135,7 @@ protected:
     void ChooseFromMenu(char letter)
     {
         // The keys go to the window under the pointer.
-        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 10, 5);
+        MoveMouseTo(Widget<Fl_Menu_Bar>(form->MainMenu1), Widget<Fl_Menu_Bar>(form->MainMenu1)->w() - 10, 5);
         WhenMenuOpens([letter] { PressKey(letter); });
         PressKey('p', false, /*alt=*/true);
     }
@@ -132,11 +143,11 @@ protected:
     void ChooseOpen() { ChooseFromMenu('o'); }
 
 
-    std::array<Fl_Input*, 6> LightEdits() const
+    std::array<platform::TEdit*, 6> LightEdits() const
     {
         return {form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14};
     }
-    std::array<Fl_Input*, 6> SensorEdits() const
+    std::array<platform::TEdit*, 6> SensorEdits() const
     {
         return {form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6, form->Edit7};
     }
@@ -157,30 +168,30 @@ protected:
 
 TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
 {
-    EXPECT_STREQ(form->label(), "Generator Przebiegów");
+    EXPECT_STREQ(FormWindow(*form)->label(), "Generator Przebiegów");
     const int menu = TForm1::MenuHeight;
-    EXPECT_EQ(form->w(), 404);
-    EXPECT_EQ(form->h(), menu + 576);
-    EXPECT_EQ(form->x(), 193);
-    EXPECT_EQ(form->y(), 111);
+    EXPECT_EQ(FormWindow(*form)->w(), 404);
+    EXPECT_EQ(FormWindow(*form)->h(), menu + 576);
+    EXPECT_EQ(FormWindow(*form)->x(), 193);
+    EXPECT_EQ(FormWindow(*form)->y(), 111);
     struct Place {
         const char* name;
         Fl_Widget* control;
         int x, y, w, h;
     } const places[] = {
-        {"Panel1", form->Panel1, 0, menu, 404, 189},
-        {"PageControl1", form->PageControl1, 1, menu + 1, 402, 187},
-        {"OGLPanel_safe1", form->OGLPanel_safe1, 0, menu + 189, 404, 387},
+        {"Panel1", Widget(form->Panel1), 0, menu, 404, 189},
+        {"PageControl1", Widget<Fl_Tabs>(form->PageControl1), 1, menu + 1, 402, 187},
+        {"OGLPanel_safe1", Widget(form->OGLPanel_safe1), 0, menu + 189, 404, 387},
         // Within the tab page, whose client area starts inside the page control's border.
-        {"ComboBox1", form->ComboBox1, 5 + 8, menu + 25 + 8, 89, 22},
-        {"GroupBox4", form->GroupBox4, 5, menu + 25 + 56, 393, 97},
-        {"Edit9", form->Edit9, 5 + 24, menu + 25 + 56 + 32, 137, 22},
-        {"Edit14", form->Edit14, 5 + 272, menu + 25 + 56 + 56, 57, 22},
-        {"Label12", form->Label12, 5 + 176, menu + 25 + 56 + 16, 112, 14},
-        {"GroupBox3", form->GroupBox3, 5, menu + 25 + 56, 121, 49},
-        {"Edit8", form->Edit8, 5 + 56, menu + 25 + 56 + 16, 57, 22},
-        {"Button2", form->Button2, 5 + 256, menu + 25 + 32, 137, 25},
-        {"Button1", form->Button1, 5 + 256, menu + 25 + 32, 137, 25},
+        {"ComboBox1", Widget<Fl_Choice>(form->ComboBox1), 5 + 8, menu + 25 + 8, 89, 22},
+        {"GroupBox4", Widget(form->GroupBox4), 5, menu + 25 + 56, 393, 97},
+        {"Edit9", Widget<Fl_Input>(form->Edit9), 5 + 24, menu + 25 + 56 + 32, 137, 22},
+        {"Edit14", Widget<Fl_Input>(form->Edit14), 5 + 272, menu + 25 + 56 + 56, 57, 22},
+        {"Label12", Widget(form->Label12), 5 + 176, menu + 25 + 56 + 16, 112, 14},
+        {"GroupBox3", Widget(form->GroupBox3), 5, menu + 25 + 56, 121, 49},
+        {"Edit8", Widget<Fl_Input>(form->Edit8), 5 + 56, menu + 25 + 56 + 16, 57, 22},
+        {"Button2", Widget(form->Button2), 5 + 256, menu + 25 + 32, 137, 25},
+        {"Button1", Widget(form->Button1), 5 + 256, menu + 25 + 32, 137, 25},
     };
     for (const Place& p : places) {
         EXPECT_EQ(p.control->x(), p.x) << p.name;
@@ -189,30 +200,30 @@ TEST_F(GeneratorWindow, StartsWithTheStartingGridsAndLayout)
         EXPECT_EQ(p.control->h(), p.h) << p.name;
     }
     const Fl_Font font = platform::ToolkitFont("Courier New", false);
-    for (Fl_Widget* control : std::initializer_list<Fl_Widget*>{form->Label9, form->Button2, form->GroupBox4}) {
+    for (Fl_Widget* control : {Widget(form->Label9), Widget(form->Button2), Widget(form->GroupBox4)}) {
         EXPECT_EQ(control->labelfont(), font);
         EXPECT_EQ(control->labelsize(), 11);
     }
-    EXPECT_EQ(form->Edit9->textfont(), font);
-    EXPECT_STREQ(form->TabSheet1->label(), "Światło");
-    EXPECT_STREQ(form->TabSheet2->label(), "Sensor");
-    EXPECT_EQ(form->PageControl1->value(), form->TabSheet1);
-    for (Fl_Choice* combo : {form->ComboBox1, form->ComboBox2}) {
+    EXPECT_EQ(Widget<Fl_Input>(form->Edit9)->textfont(), font);
+    EXPECT_STREQ(Widget(form->TabSheet1)->label(), "Światło");
+    EXPECT_STREQ(Widget(form->TabSheet2)->label(), "Sensor");
+    EXPECT_EQ(Widget<Fl_Tabs>(form->PageControl1)->value(), Widget(form->TabSheet1));
+    for (Fl_Choice* combo : {Widget<Fl_Choice>(form->ComboBox1), Widget<Fl_Choice>(form->ComboBox2)}) {
         EXPECT_EQ(combo->value(), 0);
         EXPECT_STREQ(combo->text(0), "Klasyczny");
         EXPECT_STREQ(combo->text(1), "Losowy");
     }
     EXPECT_EQ(Joined(LightEdits()), "20 -80 80 10 0 180");
     EXPECT_EQ(Joined(SensorEdits()), "20 -80 80 10 0 180");
-    EXPECT_STREQ(form->Edit8->value(), "200");
-    EXPECT_STREQ(form->Button2->label(), "Generuj");
-    EXPECT_TRUE(form->GroupBox4->visible());
-    EXPECT_FALSE(form->GroupBox3->visible());
-    EXPECT_STREQ(form->Plik1->label(), "&Plik");
-    EXPECT_STREQ(form->Otworz1->label(), "&Otwórz");
-    EXPECT_EQ(form->Otworz1->shortcut(), FL_CTRL + 'o');
-    EXPECT_STREQ(form->Zapisz1->label(), "&Zapisz");
-    EXPECT_EQ(form->Zapisz1->shortcut(), 0);
+    EXPECT_STREQ(Widget<Fl_Input>(form->Edit8)->value(), "200");
+    EXPECT_STREQ(Widget(form->Button2)->label(), "Generuj");
+    EXPECT_TRUE(Widget(form->GroupBox4)->visible());
+    EXPECT_FALSE(Widget(form->GroupBox3)->visible());
+    EXPECT_STREQ(MenuItem(form->Plik1)->label(), "&Plik");
+    EXPECT_STREQ(MenuItem(form->Otworz1)->label(), "&Otwórz");
+    EXPECT_EQ(MenuItem(form->Otworz1)->shortcut(), FL_CTRL + 'o');
+    EXPECT_STREQ(MenuItem(form->Zapisz1)->label(), "&Zapisz");
+    EXPECT_EQ(MenuItem(form->Zapisz1)->shortcut(), 0);
     EXPECT_TRUE(form->SunScan->empty() && form->SensorScan->empty());
 }
 
@@ -232,29 +243,31 @@ TEST_F(GeneratorWindow, GeneratesTheScanOfTheTabInFront)
 TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
 {
     // Tab from the mode goes through the visible grid to "Generuj", which Enter and Space press.
-    ClickAt(form->Edit9, 5, 5);
-    Fl::focus(form->ComboBox1);
+    ClickAt(Widget<Fl_Input>(form->Edit9), 5, 5);
+    Fl::focus(Widget<Fl_Choice>(form->ComboBox1));
     std::vector<Fl_Widget*> order;
     for (int i = 0; i < 7; ++i) {
         PressKey(FL_Tab);
         order.push_back(Fl::focus());
     }
-    const std::vector<Fl_Widget*> expected{form->Edit9,  form->Edit10, form->Edit11, form->Edit12,
-                                           form->Edit13, form->Edit14, form->Button2};
+    std::vector<Fl_Widget*> expected;
+    for (const platform::TControl* control : std::initializer_list<const platform::TControl*>{
+             form->Edit9, form->Edit10, form->Edit11, form->Edit12, form->Edit13, form->Edit14, form->Button2})
+        expected.push_back(Widget(control));
     EXPECT_EQ(order, expected);
     // From the last control Tab goes round to the first; with no control focused, it starts there.
     PressKey(FL_Tab);
-    EXPECT_EQ(Fl::focus(), form->ComboBox1);
+    EXPECT_EQ(Fl::focus(), Widget<Fl_Choice>(form->ComboBox1));
     Fl::focus(nullptr);
     PressKey(FL_Tab);
-    EXPECT_EQ(Fl::focus(), form->ComboBox1);
-    Fl::focus(form->Button2);
+    EXPECT_EQ(Fl::focus(), Widget<Fl_Choice>(form->ComboBox1));
+    Fl::focus(Widget(form->Button2));
     PressKey(FL_Enter);
     EXPECT_EQ(form->SunScan->size(), 200u);
     PressKey(FL_Escape);
-    EXPECT_TRUE(form->visible()) << "Escape closed the window";
+    EXPECT_TRUE(FormWindow(*form)->visible()) << "Escape closed the window";
     Type(form->Edit9, "2");
-    Fl::focus(form->Button2);
+    Fl::focus(Widget(form->Button2));
     PressKey(' ');
     EXPECT_EQ(form->SunScan->size(), 20u);
 }
@@ -262,9 +275,9 @@ TEST_F(GeneratorWindow, KeyboardReachesEveryControlInTheFormsOrder)
 TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
 {
     ChooseMode(form->ComboBox1, 1);
-    EXPECT_TRUE(form->GroupBox3->visible());
-    EXPECT_FALSE(form->GroupBox4->visible());
-    EXPECT_STREQ(form->Edit8->value(), "200");
+    EXPECT_TRUE(Widget(form->GroupBox3)->visible());
+    EXPECT_FALSE(Widget(form->GroupBox4)->visible());
+    EXPECT_STREQ(Widget<Fl_Input>(form->Edit8)->value(), "200");
     Click(form->Button2);
     // "Liczba" positions over the hidden grid's tilts and turns, as the command line makes them.
     TLicz expected;
@@ -273,7 +286,7 @@ TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
 
     // The other tab keeps its own mode.
     ChooseTab(1);
-    EXPECT_EQ(form->ComboBox2->value(), 0);
+    EXPECT_EQ(Widget<Fl_Choice>(form->ComboBox2)->value(), 0);
     Click(form->Button1);
     TLicz grid;
     GenerateScan(grid, {"20", "-80", "80", "10", "0", "180"}, '.');
@@ -308,9 +321,9 @@ TEST_F(GeneratorWindow, RandomModeMakesARandomSchemeOverTheGridsRegion)
     ChooseTab(0);
 
     ChooseMode(form->ComboBox1, 0);
-    EXPECT_TRUE(form->GroupBox4->visible());
-    EXPECT_FALSE(form->GroupBox3->visible());
-    EXPECT_STREQ(form->Edit9->value(), "20");
+    EXPECT_TRUE(Widget(form->GroupBox4)->visible());
+    EXPECT_FALSE(Widget(form->GroupBox3)->visible());
+    EXPECT_STREQ(Widget<Fl_Input>(form->Edit9)->value(), "20");
 }
 
 TEST_F(GeneratorWindow, UnreadableTextShowsTheErrorAndKeepsTheScan)
@@ -345,9 +358,9 @@ TEST_F(GeneratorWindow, NumbersUseTheLocalesSeparator)
         SCOPED_TRACE(c.locale);
         setenv("LC_ALL", c.locale, 1);
         form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(WaitUntil([&] { return form->visible(); }));
-        WaitDrawn(*form);
+        form->Show();
+        ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->visible(); }));
+        WaitDrawn(*FormWindow(*form));
         EXPECT_EQ(form->DecimalSeparator, c.separator);
         Type(form->Edit10, c.tilt);
         Click(form->Button2);
@@ -360,19 +373,19 @@ TEST_F(GeneratorWindow, NumbersUseTheLocalesSeparator)
 
 TEST_F(GeneratorWindow, ResizingStretchesTheGridAndKeepsTheButtonsRight)
 {
-    const int groupW = form->GroupBox4->w(), buttonX = form->Button2->x(), panelH = form->OGLPanel_safe1->h();
-    const int gap = form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w());
-    form->size(form->w() + 100, form->h() + 50);
-    EXPECT_EQ(form->GroupBox4->w(), groupW + 100);
-    EXPECT_EQ(form->Button2->x(), buttonX + 100);
-    EXPECT_EQ(form->TabSheet1->x() + form->TabSheet1->w() - (form->Button2->x() + form->Button2->w()), gap);
-    EXPECT_EQ(form->Edit9->w(), 137) << "the grid's edits keep their size";
-    EXPECT_EQ(form->Panel1->h(), 189);
-    EXPECT_EQ(form->OGLPanel_safe1->w(), 504);
-    EXPECT_EQ(form->OGLPanel_safe1->h(), panelH + 50);
+    const int groupW = Widget(form->GroupBox4)->w(), buttonX = Widget(form->Button2)->x(), panelH = Widget(form->OGLPanel_safe1)->h();
+    const int gap = Widget(form->TabSheet1)->x() + Widget(form->TabSheet1)->w() - (Widget(form->Button2)->x() + Widget(form->Button2)->w());
+    FormWindow(*form)->size(FormWindow(*form)->w() + 100, FormWindow(*form)->h() + 50);
+    EXPECT_EQ(Widget(form->GroupBox4)->w(), groupW + 100);
+    EXPECT_EQ(Widget(form->Button2)->x(), buttonX + 100);
+    EXPECT_EQ(Widget(form->TabSheet1)->x() + Widget(form->TabSheet1)->w() - (Widget(form->Button2)->x() + Widget(form->Button2)->w()), gap);
+    EXPECT_EQ(Widget<Fl_Input>(form->Edit9)->w(), 137) << "the grid's edits keep their size";
+    EXPECT_EQ(Widget(form->Panel1)->h(), 189);
+    EXPECT_EQ(Widget(form->OGLPanel_safe1)->w(), 504);
+    EXPECT_EQ(Widget(form->OGLPanel_safe1)->h(), panelH + 50);
     // The other tab's controls follow too.
-    EXPECT_EQ(form->GroupBox1->w(), groupW + 100);
-    EXPECT_EQ(form->Button1->x(), buttonX + 100);
+    EXPECT_EQ(Widget(form->GroupBox1)->w(), groupW + 100);
+    EXPECT_EQ(Widget(form->Button1)->x(), buttonX + 100);
 }
 
 TEST_F(GeneratorWindow, PreviewPicture)
@@ -413,7 +426,7 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
     };
     std::vector<Shown> drawn;
     FrameCounter seen(*form->OGLPanel_safe1, [&] {
-        const int tab = form->PageControl1->value() == form->TabSheet1 ? 0 : 1;
+        const int tab = Widget<Fl_Tabs>(form->PageControl1)->value() == Widget(form->TabSheet1) ? 0 : 1;
         drawn.push_back({tab, (tab == 0 ? form->SunScan : form->SensorScan)->size(),
                          form->OGLPanel_safe1->ClientPixels()});
     });
@@ -429,8 +442,9 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
     };
     const auto click = [] { ReleaseButton(); };
     int sensorTabX = 0;
-    for (int x = 2; x < form->PageControl1->w() && !sensorTabX; x += 4)
-        if (form->PageControl1->which(form->PageControl1->x() + x, form->PageControl1->y() + 8) == form->TabSheet2)
+    Fl_Tabs* tabs = Widget<Fl_Tabs>(form->PageControl1);
+    for (int x = 2; x < tabs->w() && !sensorTabX; x += 4)
+        if (tabs->which(tabs->x() + x, tabs->y() + 8) == Widget(form->TabSheet2))
             sensorTabX = x + 4;
     struct Change {
         const char* what;
@@ -438,12 +452,12 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
         std::function<void()> make;
         std::function<bool(const Shown&)> shown;
     } const changes[] = {
-        {"Generuj pressed", aim(form->Button2, 20, 10), click, [](const Shown& s) { return s.steps == 200; }},
-        {"the other tab chosen", aim(form->PageControl1, sensorTabX, 8), click,
+        {"Generuj pressed", aim(Widget(form->Button2), 20, 10), click, [](const Shown& s) { return s.steps == 200; }},
+        {"the other tab chosen", aim(tabs, sensorTabX, 8), click,
          [](const Shown& s) { return s.tab == 1 && s.steps == 0; }},
-        {"a tab chosen with the keys", [&] { Fl::focus(form->PageControl1); }, [] { PressKey(FL_Left); },
+        {"a tab chosen with the keys", [&] { Fl::focus(Widget<Fl_Tabs>(form->PageControl1)); }, [] { PressKey(FL_Left); },
          [](const Shown& s) { return s.tab == 0 && s.steps == 200; }},
-        {"a resize", [] {}, [&] { form->size(form->w() + 30, form->h() + 20); },
+        {"a resize", [] {}, [&] { FormWindow(*form)->size(FormWindow(*form)->w() + 30, FormWindow(*form)->h() + 20); },
          [](const Shown& s) { return s.size == TPixelSize{434, 407}; }},
     };
     for (const Change& change : changes) {
@@ -463,12 +477,12 @@ TEST_F(GeneratorWindow, UntouchedPreviewRestsAndEachChangeShowsInTheNextFrame)
 TEST_F(GeneratorWindow, PreviewWithoutHeightRaisesNoError)
 {
     Click(form->Button2);
-    form->size(form->w(), form->h() - form->OGLPanel_safe1->h());
-    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 0; }));
+    FormWindow(*form)->size(FormWindow(*form)->w(), FormWindow(*form)->h() - Widget(form->OGLPanel_safe1)->h());
+    ASSERT_TRUE(WaitUntil([&] { return Widget(form->OGLPanel_safe1)->h() == 0; }));
     RunEventsFor(200);
     EXPECT_TRUE(boxes.seen.empty());
-    form->size(404, form->h() + 200);
-    ASSERT_TRUE(WaitUntil([&] { return form->OGLPanel_safe1->h() == 200; }));
+    FormWindow(*form)->size(404, FormWindow(*form)->h() + 200);
+    ASSERT_TRUE(WaitUntil([&] { return Widget(form->OGLPanel_safe1)->h() == 200; }));
     EXPECT_GT(CountPixels(Preview(), 0), 0);
     EXPECT_TRUE(boxes.seen.empty());
 }
@@ -511,20 +525,20 @@ TEST_F(GeneratorWindow, RunningOutOfMemoryIsReportedAndTheWindowStays)
     ASSERT_EQ(form->SunScan->size(), 200u);
     WaitSettled();
     Type(form->Edit9, "30");
-    Fl::focus(form->Button2);
+    Fl::focus(Widget(form->Button2));
     const int unguarded = platform::TApplication::Instance()->UnguardedErrors();
     {
         MemoryExhausted exhausted;
         // "Generuj" with every byte taken: the new scan cannot be had, and the report must not
         // need what ran out.
-        form->Button2->do_callback();
+        Widget(form->Button2)->do_callback();
     }
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "Out of memory.");
     EXPECT_EQ(platform::TApplication::Instance()->UnguardedErrors(), unguarded);
     EXPECT_EQ(form->SunScan->size(), 200u);
     // The window goes on as before.
-    EXPECT_TRUE(form->visible());
+    EXPECT_TRUE(FormWindow(*form)->visible());
     Click(form->Button2);
     EXPECT_EQ(form->SunScan->size(), 300u);
     WaitSettled();
@@ -616,9 +630,9 @@ TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswe
     ChooseMode(form->ComboBox1, 1);
     Type(form->Edit8, "100000");
     // Keys go into an edit of the other tab while the positions are placed and put in order.
-    Fl::focus(form->Edit13);
-    form->Edit13->position(form->Edit13->size());
-    form->Button2->do_callback();
+    Fl::focus(Widget<Fl_Input>(form->Edit13));
+    Widget<Fl_Input>(form->Edit13)->position(Widget<Fl_Input>(form->Edit13)->size());
+    Widget(form->Button2)->do_callback();
     EXPECT_TRUE(form->Building());
     int typed = 0;
     while (form->Building() && typed < 3000) {
@@ -629,7 +643,7 @@ TEST_F(SavingWindow, LargeRandomSchemeIsMadePreviewedAndSavedWhileTheWindowAnswe
     ASSERT_TRUE(WaitIdle(60000));
     EXPECT_GT(typed, 0);
     const std::string allTyped = "0" + std::string(typed, '7');
-    EXPECT_TRUE(WaitUntil([&] { return form->Edit13->value() == allTyped; })) << form->Edit13->value();
+    EXPECT_TRUE(WaitUntil([&] { return std::string(Widget<Fl_Input>(form->Edit13)->value()) == allTyped; })) << Widget<Fl_Input>(form->Edit13)->value();
     ASSERT_EQ(form->SunScan->size(), 100000u);
     WaitSettled();
     EXPECT_TRUE(form->PreviewComplete());
@@ -663,7 +677,7 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     ASSERT_TRUE(WaitUntil([&] { return reader.Waiting() > 0; })) << "nothing was written";
     EXPECT_FALSE(reader.Rescued()) << "the window stood still while the reader took nothing";
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-    EXPECT_FALSE(form->Zapisz1->active());
+    EXPECT_FALSE(MenuItem(form->Zapisz1)->active());
 
     // "Generuj" goes ahead meanwhile; the file gets the scans as they were when the save began.
     Type(form->Edit2, "3");
@@ -675,7 +689,7 @@ TEST_F(SavingWindow, StalledReaderStopsNeitherTheWindowNorGenerating)
     EXPECT_TRUE(text == expected);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(form->Saving.ProgressBox(), nullptr);
-    EXPECT_TRUE(form->Zapisz1->active());
+    EXPECT_TRUE(MenuItem(form->Zapisz1)->active());
     EXPECT_TRUE(boxes.seen.empty());
 }
 
@@ -742,7 +756,7 @@ TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
     EXPECT_TRUE(boxes.seen.empty()) << "a cancel in time says nothing";
     EXPECT_LT(reader.ReadAll().size(), Text().size());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.dyr"});
-    EXPECT_TRUE(form->Zapisz1->active());
+    EXPECT_TRUE(MenuItem(form->Zapisz1)->active());
 }
 
 TEST_F(SavingWindow, ACancelThatCameTooLateSaysTheFileWasSaved)
@@ -790,9 +804,9 @@ TEST_F(SavingWindow, ClosingTheWindowStopsTheSaveAsAnulujDoes)
     ChooseSave();
     // The window manager's close, from outside, while the box says the file is being saved.
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-    CloseFromOutside(form.get());
+    CloseFromOutside(FormWindow(*form));
     // The program ends once its last window is gone: the window at once, the box with the save.
-    EXPECT_FALSE(form->shown());
+    EXPECT_FALSE(FormWindow(*form)->shown());
     ASSERT_TRUE(WaitUntil([&] { return Fl::first_window() == nullptr; }, 30000));
     EXPECT_FALSE(form->Saving.Running());
     EXPECT_TRUE(ReadFile(path) == "the old scheme");
@@ -820,7 +834,7 @@ TEST_F(SavingWindow, ErrorsOfTheSaveAreShownOnceItHasEnded)
         EXPECT_EQ(boxes.seen.back().caption, "Trasownik");
         EXPECT_EQ(boxes.seen.back().icon, platform::TBoxIcon::Error);
         ASSERT_TRUE(WaitIdle());
-        EXPECT_TRUE(form->Zapisz1->active());
+        EXPECT_TRUE(MenuItem(form->Zapisz1)->active());
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(form->SunScan->size(), 200u);
@@ -914,17 +928,17 @@ TEST_F(OpeningWindow, ANarrowFieldShowsTheStartOfItsText)
     ChooseOpen();
     ASSERT_TRUE(WaitIdle());
     // The text is wider than the 57-pixel "do" field: it reads from its start, as Home shows it.
-    ASSERT_EQ(std::string(form->Edit11->value()), Local("73,04348"));
-    const ScreenImage opened = GrabScreen(form->Edit11);
+    ASSERT_EQ(std::string(Widget<Fl_Input>(form->Edit11)->value()), Local("73,04348"));
+    const ScreenImage opened = GrabScreen(Widget<Fl_Input>(form->Edit11));
     Click(form->Edit11);
     PressKey(FL_Home);
     Click(form->Edit9);
-    const ScreenImage start = GrabScreen(form->Edit11);
+    const ScreenImage start = GrabScreen(Widget<Fl_Input>(form->Edit11));
     EXPECT_TRUE(opened.pixels == start.pixels) << "the field shows the end of its text";
     Click(form->Edit11);
     PressKey(FL_End);
     Click(form->Edit9);
-    EXPECT_FALSE(GrabScreen(form->Edit11).pixels == start.pixels) << "the whole text fits the field";
+    EXPECT_FALSE(GrabScreen(Widget<Fl_Input>(form->Edit11)).pixels == start.pixels) << "the whole text fits the field";
 }
 
 TEST_F(OpeningWindow, ANameThatCannotBeFollowedIsRefusedWithTheReasonInTheProgramsBox)
@@ -1001,13 +1015,13 @@ TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
         size_t sunSteps;
     } const cases[] = {
         // The edits would otherwise take the name as text.
-        {"an edit", form->Edit10, longPath, 60000},
-        {"the preview", form->OGLPanel_safe1, shortPath, 28},
-        {"a button", form->Button2, longPath, 60000},
+        {"an edit", Widget<Fl_Input>(form->Edit10), longPath, 60000},
+        {"the preview", Widget(form->OGLPanel_safe1), shortPath, 28},
+        {"a button", Widget(form->Button2), longPath, 60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        const std::string before = form->Edit10->value();
+        const std::string before = Widget<Fl_Input>(form->Edit10)->value();
         // A file manager asks for a move where the user held Shift: the window takes a copy.
         const DropResult drop =
             DropFiles(c.target, c.target->w() / 2, c.target->h() / 2, {c.file.string()}, DropAction::Move);
@@ -1026,7 +1040,7 @@ TEST_F(OpeningWindow, AFileDroppedAnywhereOpensItAndIsTakenAsACopy)
     EXPECT_TRUE(boxes.seen.empty());
 
     // Two files at once are refused with words, not ignored.
-    DropFiles(form->OGLPanel_safe1, 50, 50, {shortPath.string(), longPath.string()});
+    DropFiles(Widget(form->OGLPanel_safe1), 50, 50, {shortPath.string(), longPath.string()});
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, "One directive file at a time can be opened.");
 }
@@ -1050,7 +1064,7 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
         ASSERT_TRUE(boxes.WaitForBoxes(before + 1));
         ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
         EXPECT_EQ(boxes.seen.back().text, "'abc' is not a valid floating point value.");
-        EXPECT_TRUE(form->visible());
+        EXPECT_TRUE(FormWindow(*form)->visible());
         EXPECT_EQ(form->SunScan, sun);
         EXPECT_EQ(form->SensorScan, sensor);
     }
@@ -1072,7 +1086,7 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
         way.give(form->Saving.ProgressBox());
         ASSERT_TRUE(WaitIdle());
         EXPECT_LT(reader.ReadAll().size(), Text().size());
-        EXPECT_TRUE(form->Zapisz1->active());
+        EXPECT_TRUE(MenuItem(form->Zapisz1)->active());
     }
     EXPECT_EQ(boxes.seen.size(), errors) << "a cancel in time says nothing";
 
@@ -1108,7 +1122,7 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
         } else {
             EXPECT_EQ(form->SunScan, before);
         }
-        EXPECT_TRUE(form->visible());
+        EXPECT_TRUE(FormWindow(*form)->visible());
     }
     EXPECT_EQ(boxes.seen.size(), errors);
 }

@@ -3,6 +3,7 @@
 
 #include "boxes.h"
 #include "files.h"
+#include "forms.h"
 #include "screen.h"
 #include "startrecords.h"
 #include "ui.h"
@@ -37,6 +38,8 @@ using testsupport::TempFolder;
 using testsupport::WaitDrawn;
 using testsupport::WaitForStarts;
 using testsupport::WaitUntil;
+using testsupport::Widget;
+using testsupport::FormWindow;
 
 namespace {
 
@@ -70,22 +73,26 @@ protected:
     {
         if (!Form)
             Form = std::make_unique<TForm1>();
-        Form->show();
-        EXPECT_TRUE(WaitUntil([&] { return Form->shown() && Form->visible(); }));
-        WaitDrawn(*Form);
+        Form->Show();
+        EXPECT_TRUE(WaitUntil([&] { return FormWindow(*Form)->shown() && FormWindow(*Form)->visible(); }));
+        WaitDrawn(*FormWindow(*Form));
         return *Form;
     }
 
     // A click in the middle of a button, as the user makes it.
-    static void Click(const Fl_Widget* button) { ClickAt(button, button->w() / 2, button->h() / 2); }
+    static void Click(const platform::TControl* control)
+    {
+        const Fl_Widget* button = Widget(control);
+        ClickAt(button, button->w() / 2, button->h() / 2);
+    }
 
     // Whether the view shows a page of the CD on the screen: the pages' background around the
     // text, and the heading's rule and text in their colour (the page for a file that cannot be
     // read, or a blank view, has neither).
-    static bool ShowsCdPage(const Fl_Widget* view)
+    static bool ShowsCdPage(const platform::TWebBrowser* view)
     {
         Fl::flush();
-        const testsupport::ScreenImage image = testsupport::GrabScreen(view);
+        const testsupport::ScreenImage image = testsupport::GrabScreen(Widget(view));
         int background = 0, heading = 0;
         for (const std::uint32_t pixel : image.pixels) {
             background += pixel == 0xf4f6f8;
@@ -106,27 +113,27 @@ TEST_F(StagedCd, WindowOpensOnTheStartPageOfTheFolderItWasStartedFrom)
     Form = std::make_unique<TForm1>();
     EXPECT_EQ(Form->BaseFolder, Root.string() + "/");
     EXPECT_EQ(Form->CurrentTopic, 0);
-    EXPECT_FALSE(Form->Button1->active());
+    EXPECT_FALSE(Widget(Form->Button1)->active());
     EXPECT_EQ(Form->WebBrowser1->PageFile(), (Root / "Software/main.html").string());
 
     TForm1& form = Show();
-    EXPECT_STREQ(form.label(), "CD-ROM Content");
-    EXPECT_EQ(form.w(), 673);
-    EXPECT_EQ(form.h(), 439);
-    const Fl_Widget* view = form.WebBrowser1;
+    EXPECT_STREQ(FormWindow(form)->label(), "CD-ROM Content");
+    EXPECT_EQ(FormWindow(form)->w(), 673);
+    EXPECT_EQ(FormWindow(form)->h(), 439);
+    const Fl_Widget* view = Widget(form.WebBrowser1);
     EXPECT_EQ(std::make_tuple(view->x(), view->y(), view->w(), view->h()), std::make_tuple(233, 0, 440, 389));
     int x, y, w, h;
     Fl::screen_work_area(x, y, w, h);
-    EXPECT_LE(std::abs(form.x() + form.w() / 2 - (x + w / 2)) + std::abs(form.y() + form.h() / 2 - (y + h / 2)), 2);
+    EXPECT_LE(std::abs(FormWindow(form)->x() + FormWindow(form)->w() / 2 - (x + w / 2)) + std::abs(FormWindow(form)->y() + FormWindow(form)->h() / 2 - (y + h / 2)), 2);
 
     // A tool window of a fixed size: a thin caption with a close box, nothing to minimise, maximise
     // or resize.
-    const testsupport::WindowHints hints = testsupport::HintsOf(&form);
+    const testsupport::WindowHints hints = testsupport::HintsOf(FormWindow(form));
     EXPECT_EQ(hints.types, std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
     EXPECT_EQ(hints.motifFunctions, 4 | 32) << "move and close only";
     EXPECT_EQ(std::make_tuple(hints.minWidth, hints.minHeight, hints.maxWidth, hints.maxHeight),
               std::make_tuple(673, 439, 673, 439));
-    EXPECT_TRUE(WaitUntil([&] { return ShowsCdPage(view); }));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsCdPage(form.WebBrowser1); }));
     EXPECT_EQ(form.WebBrowser1->Title(), "Lumidor – płyta prezentacyjna");
 }
 
@@ -135,7 +142,7 @@ TEST_F(StagedCd, EveryPageShowsWithItsTitleStyleAndPictures)
     Stage();
     TForm1& form = Show();
     const struct {
-        Fl_Widget* button;  // nullptr: the start page
+        const platform::TControl* button;  // nullptr: the start page
         const char* page;
         const char* title;
         std::uint32_t pictureBorder;  // 0: no picture
@@ -154,7 +161,7 @@ TEST_F(StagedCd, EveryPageShowsWithItsTitleStyleAndPictures)
         EXPECT_TRUE(ShowsCdPage(form.WebBrowser1)) << page.page;
         if (page.pictureBorder) {
             // The picture's frame (a style of the page), drawn around the picture.
-            const auto image = testsupport::GrabScreen(form.WebBrowser1);
+            const auto image = testsupport::GrabScreen(Widget(form.WebBrowser1));
             int border = 0;
             for (const std::uint32_t pixel : image.pixels)
                 border += pixel == page.pictureBorder;
@@ -177,12 +184,12 @@ TEST_F(StagedCd, TopicsShowTheirPagesAndArmTheStartButtonForGood)
         {form.BitBtn1, 1, "Software/Zoraridaradav/main.html"},  // the page shown is read again
         {form.BitBtn3, 3, "Software/Wynikator/main.html"},
     };
-    EXPECT_FALSE(form.Button1->active());
+    EXPECT_FALSE(Widget(form.Button1)->active());
     for (const auto& click : clicks) {
         const int shown = form.WebBrowser1->PagesShown();
         Click(click.button);
         EXPECT_EQ(form.CurrentTopic, click.topic);
-        EXPECT_TRUE(form.Button1->active());
+        EXPECT_TRUE(Widget(form.Button1)->active());
         EXPECT_EQ(form.WebBrowser1->PageFile(), (Root / click.page).string());
         EXPECT_EQ(form.WebBrowser1->PagesShown(), shown + 1) << click.page;
     }
@@ -212,19 +219,19 @@ TEST_F(StagedCd, KeysPressTheFocusedButtonAndTabPassesTheTopicButtons)
     Stage();
     TForm1& form = Show();
     Click(form.BitBtn2);
-    ClickAt(form.WebBrowser1, 100, 100);
-    ASSERT_EQ(Fl::focus(), form.WebBrowser1);
+    ClickAt(Widget(form.WebBrowser1), 100, 100);
+    ASSERT_EQ(Fl::focus(), Widget(form.WebBrowser1));
     PressKey(FL_Tab);
-    EXPECT_EQ(Fl::focus(), form.Button1);
+    EXPECT_EQ(Fl::focus(), Widget(form.Button1));
     for (const int key : {FL_Enter, FL_KP_Enter, int(' ')})
         PressKey(key);
     EXPECT_EQ(WaitForStarts(Program(2), 3).size(), 3u);
     for (int i = 0; i < 4; ++i) {
         PressKey(FL_Tab);
-        EXPECT_TRUE(Fl::focus() == form.Button1 || Fl::focus() == form.WebBrowser1);
+        EXPECT_TRUE(Fl::focus() == Widget(form.Button1) || Fl::focus() == Widget(form.WebBrowser1));
     }
     PressKey(FL_Escape);
-    EXPECT_TRUE(form.visible());
+    EXPECT_TRUE(FormWindow(form)->visible());
 }
 
 TEST_F(StagedCd, ThreePressesStartThreeProcesses)
@@ -306,7 +313,7 @@ TEST_F(StagedCd, FromTheRootTheBaseFolderGetsNoSecondSeparatorAndAMissingPageIsN
     EXPECT_TRUE(form.WebBrowser1->ShowsUnreadablePage());
     Click(form.BitBtn3);
     EXPECT_EQ(form.WebBrowser1->PageFile(), "/Software/Wynikator/main.html");
-    EXPECT_TRUE(form.Button1->active());
+    EXPECT_TRUE(Widget(form.Button1)->active());
     RunEventsFor(100);
     EXPECT_TRUE(boxes.seen.empty());
 }
@@ -322,7 +329,7 @@ TEST_F(StagedCd, ClosingTheWindowEndsTheLoopButNotTheProgramsItStarted)
     unsetenv("START_RECORDER_LINGER_MS");
     ASSERT_EQ(starts.size(), 1u);
 
-    Fl::add_timeout(0.1, [](void* window) { static_cast<Fl_Window*>(window)->hide(); }, &form);
+    Fl::add_timeout(0.1, [](void* window) { static_cast<Fl_Window*>(window)->hide(); }, FormWindow(form));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(platform::TApplication::Instance()->Run(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
@@ -368,8 +375,8 @@ TEST_F(StagedCd, UnreadableStartFolderIsReportedAndTheWindowStaysUsable)
     EXPECT_EQ(boxes.seen[1].text, boxes.seen[0].text);
     EXPECT_EQ(form.CurrentTopic, 2);
     EXPECT_EQ(form.WebBrowser1->PageFile(), gone.string() + "/Software/Trasownik/main.html");
-    EXPECT_FALSE(form.Button1->active());  // the handler ended at the failing navigate call
-    EXPECT_TRUE(form.visible());
+    EXPECT_FALSE(Widget(form.Button1)->active());  // the handler ended at the failing navigate call
+    EXPECT_TRUE(FormWindow(form)->visible());
 }
 
 // The start folder removed while the menu runs (the disc taken out, the folder deleted): a topic
@@ -381,7 +388,7 @@ TEST_F(StagedCd, StartFolderRemovedWhileRunningIsReportedAndThePageShownIsTheTop
     TForm1& form = Show();
     Click(form.BitBtn1);
     ASSERT_TRUE(WaitUntil([&] { return ShowsCdPage(form.WebBrowser1); }));
-    ASSERT_TRUE(form.Button1->active());
+    ASSERT_TRUE(Widget(form.Button1)->active());
 
     fs::remove_all(Root);
     BoxWatcher boxes;
@@ -409,7 +416,7 @@ TEST_F(StagedCd, TheErrorBoxAnswersToTheMouseAndTheKeys)
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     const struct {
         testsupport::Answer way;
-        const Fl_Widget* topic;
+        const platform::TControl* topic;
         int number;
     } cases[] = {{testsupport::AnswerByClick("OK"), form.BitBtn1, 1},
                  {testsupport::AnswerByKey("Enter", FL_Enter), form.BitBtn2, 2},
@@ -424,7 +431,7 @@ TEST_F(StagedCd, TheErrorBoxAnswersToTheMouseAndTheKeys)
         ASSERT_TRUE(WaitUntil([] { return BoxWatcher::VisibleBoxes() == 0; }));
         EXPECT_EQ(boxes.seen.back().icon, platform::TBoxIcon::Error);
         EXPECT_EQ(form.CurrentTopic, number);
-        EXPECT_TRUE(form.visible());
+        EXPECT_TRUE(FormWindow(form)->visible());
     }
 }
 

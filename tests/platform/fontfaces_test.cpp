@@ -1,7 +1,7 @@
 // Faces by family: which are installed, the fallback where none is, and one toolkit font per
 // family, weight and slant.
 
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ui.h"
 
 #include "platform/errors.h"
-#include "platform/htmlview.h"
+#include "platform/fltk/htmlview.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
@@ -21,7 +21,7 @@
 #include <memory>
 
 namespace fs = std::filesystem;
-using platform::THtmlView;
+using platform::fltk::THtmlView;
 using testsupport::ClickAt;
 using testsupport::GrabScreen;
 using testsupport::PressKey;

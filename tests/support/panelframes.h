@@ -9,6 +9,7 @@
 // The counter wraps the panel's draw handler, so it must be made after the handler is assigned
 // and outlive the panel's frames.
 
+#include "glpanel/panelcontrol.h"
 #include "platform/fltk/oglpanel.h"
 
 #include "ui.h"
@@ -24,6 +25,18 @@ public:
     explicit FrameCounter(TOGLPanelBase& panel, std::function<void()> afterFrame = {}) : m_panel(panel)
     {
         panel.Odrysowanie = [this, draw = panel.Odrysowanie, afterFrame = std::move(afterFrame)](Fl_Widget* sender) {
+            if (draw)
+                draw(sender);
+            if (afterFrame)
+                afterFrame();
+            ++m_count;
+        };
+    }
+    // The same for the OpenGL panel of a created form.
+    explicit FrameCounter(platform::TOGLPanelControl& panel, std::function<void()> afterFrame = {})
+        : m_panel(*platform::fltk::PanelWidget(panel))
+    {
+        panel.Odrysowanie = [this, draw = panel.Odrysowanie, afterFrame = std::move(afterFrame)](platform::TObject* sender) {
             if (draw)
                 draw(sender);
             if (afterFrame)

@@ -6,7 +6,8 @@
 #define GL_GLEXT_PROTOTYPES
 
 #include "platform/application.h"
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
+#include "platform/fltk/trackbar.h"
 #include "platform/renderingcontext.h"
 #include "platform/scale.h"
 #include "viewer/bitmapfile.h"
@@ -15,6 +16,7 @@
 #include "boxes.h"
 #include "child.h"
 #include "files.h"
+#include "forms.h"
 #include "outside.h"
 #include "panelframes.h"
 #include "screen.h"
@@ -22,6 +24,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Menu_Bar.H>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -52,6 +55,7 @@
 
 namespace fs = std::filesystem;
 using namespace testsupport;
+using platform::fltk::TTrackBarWidget;
 
 namespace {
 
@@ -166,8 +170,8 @@ protected:
             lastEnd = ReadFrameEnd();
             lastEnd.reused = form->Frames().LastReused();
         });
-        form->show();
-        ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+        form->Show();
+        ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->shown() && FormWindow(*form)->visible(); }));
         WaitSettled();
     }
     void TearDown() override
@@ -178,7 +182,7 @@ protected:
         RunEventsFor(20);
     }
 
-    TOGLPanel* Panel() const { return form->OGLPanel1; }
+    TOGLPanelBase* Panel() const { return platform::fltk::PanelWidget(*form->OGLPanel1); }
 
     void WaitFrames(int count) { ASSERT_TRUE(frames->Wait(count)) << "no frames"; }
     // Until the picture has settled, light direction included, and the panel rests.
@@ -213,13 +217,13 @@ protected:
     }
 
     // The window resized as the desktop would (each caller waits for what it needs of it).
-    void Resize(int width, int height) { form->resize(form->x(), form->y(), width, height); }
+    void Resize(int width, int height) { FormWindow(*form)->resize(FormWindow(*form)->x(), FormWindow(*form)->y(), width, height); }
 
     // "Zapisz" > "Zapisz obraz" with the menu's Alt letters, the mouse resting on the menu bar
     // (the keys go to the window under it).
     void ChooseSavePicture()
     {
-        MoveMouseTo(form->MainMenu1, form->MainMenu1->w() - 20, 5);
+        MoveMouseTo(Widget(form->MainMenu1), Widget(form->MainMenu1)->w() - 20, 5);
         WhenMenuOpens([] { PressKey('z'); });
         PressKey('z', false, /*alt=*/true);
     }
@@ -243,25 +247,25 @@ protected:
 TEST_F(ViewerWindow, StartsAsDesigned)
 {
     const int menu = TForm1::MenuHeight;
-    EXPECT_STREQ(form->label(), "Lumidor");
-    EXPECT_EQ(form->x(), 222);
-    EXPECT_EQ(form->y(), 161);
-    EXPECT_EQ(form->w(), 862);
-    EXPECT_EQ(form->h(), menu + 594);
+    EXPECT_STREQ(FormWindow(*form)->label(), "Lumidor");
+    EXPECT_EQ(FormWindow(*form)->x(), 222);
+    EXPECT_EQ(FormWindow(*form)->y(), 161);
+    EXPECT_EQ(FormWindow(*form)->w(), 862);
+    EXPECT_EQ(FormWindow(*form)->h(), menu + 594);
     const struct {
         const char* name;
         const Fl_Widget* widget;
         int x, y, w, h;
     } places[] = {
-        {"MainMenu1", form->MainMenu1, 0, 0, 862, menu},
-        {"OGLPanel1", form->OGLPanel1, 0, menu, 672, 594},
-        {"Panel1", form->Panel1, 672, menu, 190, 594},
-        {"Label1", form->Label1, 672 + 8, menu + 8, 45, 16},
-        {"Label2", form->Label2, 672 + 128, menu + 8, 48, 16},
-        {"TrackBar1", form->TrackBar1, 672 + 8, menu + 32, 25, 558},
-        {"TrackBar2", form->TrackBar2, 672 + 40, menu + 32, 25, 558},
-        {"TrackBar3", form->TrackBar3, 672 + 128, menu + 32, 25, 558},
-        {"TrackBar4", form->TrackBar4, 672 + 160, menu + 32, 25, 558},
+        {"MainMenu1", Widget(form->MainMenu1), 0, 0, 862, menu},
+        {"OGLPanel1", Widget(form->OGLPanel1), 0, menu, 672, 594},
+        {"Panel1", Widget(form->Panel1), 672, menu, 190, 594},
+        {"Label1", Widget(form->Label1), 672 + 8, menu + 8, 45, 16},
+        {"Label2", Widget(form->Label2), 672 + 128, menu + 8, 48, 16},
+        {"TrackBar1", Widget(form->TrackBar1), 672 + 8, menu + 32, 25, 558},
+        {"TrackBar2", Widget(form->TrackBar2), 672 + 40, menu + 32, 25, 558},
+        {"TrackBar3", Widget(form->TrackBar3), 672 + 128, menu + 32, 25, 558},
+        {"TrackBar4", Widget(form->TrackBar4), 672 + 160, menu + 32, 25, 558},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.name);
@@ -271,13 +275,13 @@ TEST_F(ViewerWindow, StartsAsDesigned)
         EXPECT_EQ(p.widget->w(), p.w);
         EXPECT_EQ(p.widget->h(), p.h);
     }
-    EXPECT_STREQ(form->Label1->label(), "Sensor");
-    EXPECT_STREQ(form->Label2->label(), "Światlo");
-    EXPECT_EQ(form->Label1->labelsize(), 13);
-    EXPECT_STREQ(Fl::get_font_name(form->Label1->labelfont()), "Verdana");
-    EXPECT_EQ(form->MainMenu1->textsize(), 11);
-    EXPECT_STREQ(form->Zapisz1->label(), "&Zapisz");
-    EXPECT_STREQ(form->Zapiszobraz1->label(), "&Zapisz obraz");
+    EXPECT_STREQ(Widget(form->Label1)->label(), "Sensor");
+    EXPECT_STREQ(Widget(form->Label2)->label(), "Światlo");
+    EXPECT_EQ(Widget(form->Label1)->labelsize(), 13);
+    EXPECT_STREQ(Fl::get_font_name(Widget(form->Label1)->labelfont()), "Verdana");
+    EXPECT_EQ(Widget<Fl_Menu_Bar>(form->MainMenu1)->textsize(), 11);
+    EXPECT_STREQ(form->Zapisz1->Caption.c_str(), "&Zapisz");
+    EXPECT_STREQ(form->Zapiszobraz1->Caption.c_str(), "&Zapisz obraz");
 
     const struct {
         platform::TTrackBar* bar;
@@ -287,13 +291,13 @@ TEST_F(ViewerWindow, StartsAsDesigned)
                    {form->TrackBar3, -90, 90, 40},
                    {form->TrackBar4, -360, 360, 0}};
     for (const auto& s : sliders) {
-        SCOPED_TRACE(s.bar->x());
+        SCOPED_TRACE(s.bar->Name);
         EXPECT_EQ(s.bar->Min(), s.minimum);
         EXPECT_EQ(s.bar->Max(), s.maximum);
         EXPECT_EQ(s.bar->Position(), s.position);
         EXPECT_EQ(s.bar->Frequency, 10);
         // The minimum at the top.
-        EXPECT_LT(s.bar->ThumbCentre(s.minimum), s.bar->ThumbCentre(s.maximum));
+        EXPECT_LT(Widget<TTrackBarWidget>(s.bar)->ThumbCentre(s.minimum), Widget<TTrackBarWidget>(s.bar)->ThumbCentre(s.maximum));
     }
 
     // The panel's painting is switched on by FormCreate; the camera at its start.
@@ -309,26 +313,26 @@ TEST(ViewerWindowScaled, TwiceTheDesktopsScaleDoublesEveryPlaceSizeAndFont)
     platform::SetDesktopScale(2);
     auto form = std::make_unique<TForm1>();
     platform::SetDesktopScale(1);
-    form->show();
-    ASSERT_TRUE(WaitUntil([&] { return form->shown() && form->visible(); }));
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->shown() && FormWindow(*form)->visible(); }));
     const int menu = 2 * TForm1::MenuHeight;
     // Larger than this screen: the window keeps to the screen, the picture area gives way.
     int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
-    EXPECT_EQ(form->w(), std::min(2 * 862, sw));
-    EXPECT_EQ(form->MainMenu1->h(), menu);
-    EXPECT_EQ(form->MainMenu1->textsize(), 22);
-    EXPECT_EQ(form->Panel1->w(), 380);
-    EXPECT_EQ(form->Panel1->x() + form->Panel1->w(), form->w());
-    EXPECT_EQ(form->OGLPanel1->w(), form->w() - 380);
-    EXPECT_EQ(form->Label2->x() - form->Panel1->x(), 256);
-    EXPECT_EQ(form->Label2->y(), menu + 16);
-    EXPECT_EQ(form->Label2->w(), 96);
-    EXPECT_EQ(form->Label2->labelsize(), 26);
-    EXPECT_EQ(form->TrackBar4->x() - form->Panel1->x(), 320);
-    EXPECT_EQ(form->TrackBar4->y(), menu + 64);
-    EXPECT_EQ(form->TrackBar4->w(), 50);
-    EXPECT_EQ(form->TrackBar4->y() + form->TrackBar4->h(), form->h() - 8);
+    Fl::screen_xywh(sx, sy, sw, sh, FormWindow(*form)->x(), FormWindow(*form)->y(), FormWindow(*form)->w(), FormWindow(*form)->h());
+    EXPECT_EQ(FormWindow(*form)->w(), std::min(2 * 862, sw));
+    EXPECT_EQ(Widget(form->MainMenu1)->h(), menu);
+    EXPECT_EQ(Widget<Fl_Menu_Bar>(form->MainMenu1)->textsize(), 22);
+    EXPECT_EQ(Widget(form->Panel1)->w(), 380);
+    EXPECT_EQ(Widget(form->Panel1)->x() + Widget(form->Panel1)->w(), FormWindow(*form)->w());
+    EXPECT_EQ(Widget(form->OGLPanel1)->w(), FormWindow(*form)->w() - 380);
+    EXPECT_EQ(Widget(form->Label2)->x() - Widget(form->Panel1)->x(), 256);
+    EXPECT_EQ(Widget(form->Label2)->y(), menu + 16);
+    EXPECT_EQ(Widget(form->Label2)->w(), 96);
+    EXPECT_EQ(Widget(form->Label2)->labelsize(), 26);
+    EXPECT_EQ(Widget(form->TrackBar4)->x() - Widget(form->Panel1)->x(), 320);
+    EXPECT_EQ(Widget(form->TrackBar4)->y(), menu + 64);
+    EXPECT_EQ(Widget(form->TrackBar4)->w(), 50);
+    EXPECT_EQ(Widget(form->TrackBar4)->y() + Widget(form->TrackBar4)->h(), FormWindow(*form)->h() - 8);
 }
 
 // Made larger than the screen from outside (a tool resizing it, as `xdotool windowsize` does, on a
@@ -338,9 +342,9 @@ TEST_F(ViewerWindow, CannotBeMadeLargerThanTheScreenFromOutside)
 {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
-    const Window xid = fl_xid(form.get());
+    const Window xid = fl_xid(FormWindow(*form));
     int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    Fl::screen_xywh(sx, sy, sw, sh, FormWindow(*form)->x(), FormWindow(*form)->y(), FormWindow(*form)->w(), FormWindow(*form)->h());
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(other, xid, &hints, &supplied));
@@ -355,8 +359,8 @@ TEST_F(ViewerWindow, CannotBeMadeLargerThanTheScreenFromOutside)
         XGetWindowAttributes(other, xid, &attributes);
         return std::make_pair(attributes.width, attributes.height);
     };
-    EXPECT_TRUE(WaitUntil([&] { return geometry() == std::make_pair(sw, sh) && form->w() == sw && form->h() == sh; }))
-        << geometry().first << " x " << geometry().second << " on the screen, " << form->w() << " x " << form->h()
+    EXPECT_TRUE(WaitUntil([&] { return geometry() == std::make_pair(sw, sh) && FormWindow(*form)->w() == sw && FormWindow(*form)->h() == sh; }))
+        << geometry().first << " x " << geometry().second << " on the screen, " << FormWindow(*form)->w() << " x " << FormWindow(*form)->h()
         << " drawn";
     // The picture area is all on the screen, as "Zapisz obraz" takes it.
     EXPECT_EQ(Panel()->ClientPixels(), Panel()->DrawablePixels());
@@ -365,12 +369,12 @@ TEST_F(ViewerWindow, CannotBeMadeLargerThanTheScreenFromOutside)
 
 TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
 {
-    ClickAt(form->TrackBar1, 6, form->TrackBar1->ThumbCentre(0) - form->TrackBar1->y());
-    ASSERT_EQ(Fl::focus(), form->TrackBar1);
-    for (Fl_Widget* next : {form->TrackBar2, form->TrackBar3, form->TrackBar4, form->TrackBar1, form->TrackBar2,
-                            form->TrackBar3, form->TrackBar4}) {
+    ClickAt(Widget(form->TrackBar1), 6, Widget<TTrackBarWidget>(form->TrackBar1)->ThumbCentre(0) - Widget(form->TrackBar1)->y());
+    ASSERT_EQ(Fl::focus(), Widget(form->TrackBar1));
+    for (const platform::TTrackBar* next : {form->TrackBar2, form->TrackBar3, form->TrackBar4, form->TrackBar1,
+                                            form->TrackBar2, form->TrackBar3, form->TrackBar4}) {
         PressKey(FL_Tab);
-        EXPECT_EQ(Fl::focus(), next);
+        EXPECT_EQ(Fl::focus(), Widget(next));
     }
     // On TrackBar4 (turn, -360..360, at 0): down by one, a page down, the ends.
     const struct {
@@ -385,22 +389,22 @@ TEST_F(ViewerWindow, TabGoesFromSliderToSliderAndTheKeysMoveThem)
     PressKey(FL_Escape);
     ClickAt(Panel(), 50, 50);
     PressKey(FL_Escape);
-    EXPECT_TRUE(form->visible()) << "Escape closed the window";
+    EXPECT_TRUE(FormWindow(*form)->visible()) << "Escape closed the window";
 }
 
 TEST_F(ViewerWindow, SlidersAndPanelFollowTheWindowsSize)
 {
     const int menu = TForm1::MenuHeight;
-    Resize(form->w() + 101, form->h() + 100);
+    Resize(FormWindow(*form)->w() + 101, FormWindow(*form)->h() + 100);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->h() == 694; }));
     EXPECT_EQ(Panel()->w(), 773);
-    EXPECT_EQ(form->Panel1->x(), 773);
-    EXPECT_EQ(form->Panel1->w(), 190);
-    EXPECT_EQ(form->Panel1->h(), 694);
-    EXPECT_EQ(form->Label2->y(), menu + 8);
-    EXPECT_EQ(form->TrackBar4->x(), 773 + 160);
-    EXPECT_EQ(form->TrackBar4->y(), menu + 32);
-    EXPECT_EQ(form->TrackBar4->h(), 658);
+    EXPECT_EQ(Widget(form->Panel1)->x(), 773);
+    EXPECT_EQ(Widget(form->Panel1)->w(), 190);
+    EXPECT_EQ(Widget(form->Panel1)->h(), 694);
+    EXPECT_EQ(Widget(form->Label2)->y(), menu + 8);
+    EXPECT_EQ(Widget(form->TrackBar4)->x(), 773 + 160);
+    EXPECT_EQ(Widget(form->TrackBar4)->y(), menu + 32);
+    EXPECT_EQ(Widget(form->TrackBar4)->h(), 658);
     WaitSettled();
     EXPECT_EQ(Panel()->ClientWidth(), 773);
     EXPECT_EQ(Panel()->ClientHeight(), 694);
@@ -474,9 +478,9 @@ TEST_F(ViewerWindow, SlidersTurnAndTiltTheArms)
         c.bar->SetPosition(before);
         const int difference = MaxChannelDifference(image, start);
         if (c.sameAsStart)
-            EXPECT_LE(difference, 2) << c.bar->x() << " at " << c.value;
+            EXPECT_LE(difference, 2) << c.bar->Name << " at " << c.value;
         else
-            EXPECT_GT(difference, 100) << c.bar->x() << " at " << c.value;
+            EXPECT_GT(difference, 100) << c.bar->Name << " at " << c.value;
     }
     // The sliders stop at their ends.
     form->TrackBar1->SetPosition(-1000);
@@ -489,10 +493,11 @@ TEST_F(ViewerWindow, DraggingASliderWithTheMouseShowsInTheView)
 {
     const Picture start = OnScreen();
     platform::TTrackBar* bar = form->TrackBar3;
-    const int x = 6, from = bar->ThumbCentre(40) - bar->y();
-    MoveMouseTo(bar, x, from);
+    const auto* widget = Widget<TTrackBarWidget>(bar);
+    const int x = 6, from = widget->ThumbCentre(40) - widget->y();
+    MoveMouseTo(widget, x, from);
     PressButton();
-    MoveMouseTo(bar, x, from + 60);
+    MoveMouseTo(widget, x, from + 60);
     ReleaseButton();
     EXPECT_GT(bar->Position(), 50);
     EXPECT_GT(MaxChannelDifference(OnScreen(), start), 100);
@@ -580,10 +585,10 @@ TEST_F(ViewerWindow, SliderPanelAndItsLabelsTakeNoMouse)
         Fl_Widget* widget;
         int x, y, button;
     } cases[] = {
-        {"Panel1", form->Panel1, 100, 300, 1},
-        {"Panel1's top", form->Panel1, 100, 10, 3},
-        {"Label1", form->Label1, 10, 8, 1},
-        {"Label2", form->Label2, 10, 8, 2},
+        {"Panel1", Widget(form->Panel1), 100, 300, 1},
+        {"Panel1's top", Widget(form->Panel1), 100, 10, 3},
+        {"Label1", Widget(form->Label1), 10, 8, 1},
+        {"Label2", Widget(form->Label2), 10, 8, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -602,7 +607,7 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
 {
     // What each frame drew with: the slider, the camera and the size it read.
     std::vector<TSceneInputs> drawn;
-    FrameCounter seen(*Panel(), [&] { drawn.push_back(form->SceneInputs(Panel()->ClientWidth(), Panel()->ClientHeight())); });
+    FrameCounter seen(*form->OGLPanel1, [&] { drawn.push_back(form->SceneInputs(Panel()->ClientWidth(), Panel()->ClientHeight())); });
     ASSERT_TRUE(frames->WaitQuiet()) << "an untouched window goes on drawing";
 
     // Each change shows in the next frame and the panel rests again; a redraw that comes back
@@ -618,7 +623,7 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
              PressKey(FL_Down);
          },
          [&](const TSceneInputs& in) { return in.TrackBar3 == form->TrackBar3->Position() && in.TrackBar3 != 40; },
-         [&] { ClickAt(form->TrackBar3, 22, 5); }},
+         [&] { ClickAt(Widget(form->TrackBar3), 22, 5); }},
         {"a drag", [&] { MoveMouseTo(Panel(), 120, 100); },
          [&](const TSceneInputs& in) { return in.AngleZ == form->AngleZ && in.AngleZ != -45.0f; },
          [&] {
@@ -630,7 +635,7 @@ TEST_F(ViewerWindow, UntouchedWindowRestsAndEachChangeShowsInTheNextFrame)
          [&] { MoveMouseTo(Panel(), 100, 100); }},
         {"a slider moved", [&] { form->TrackBar2->SetPosition(100); },
          [&](const TSceneInputs& in) { return in.TrackBar2 == 100; }},
-        {"a resize", [&] { Resize(form->w() - 50, form->h() - 40); },
+        {"a resize", [&] { Resize(FormWindow(*form)->w() - 50, FormWindow(*form)->h() - 40); },
          [&](const TSceneInputs& in) { return in.Width == 622 && in.Height == 554; }},
     };
     for (const auto& change : changes) {
@@ -661,7 +666,7 @@ TEST_F(ViewerWindow, WheelZoomsByNotches)
     const Picture far = OnScreen();
     EXPECT_GT(Count(far, IsWhite), Count(start, IsWhite));
     // Over the slider panel it zooms too.
-    MoveMouseTo(form->Panel1, 100, 300);
+    MoveMouseTo(Widget(form->Panel1), 100, 300);
     for (const float expected : {26.0f, 22.0f, 18.0f, 14.0f, 10.0f, 6.0f, 5.0f}) {
         TurnWheel(-1);
         EXPECT_EQ(form->Distance, expected);
@@ -672,7 +677,7 @@ TEST_F(ViewerWindow, WheelZoomsByNotches)
 
 TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 {
-    Resize(form->w(), TForm1::MenuHeight);
+    Resize(FormWindow(*form)->w(), TForm1::MenuHeight);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 0; }));
     ASSERT_TRUE(frames->WaitResting()) << "no frame at the new size";
     EXPECT_EQ(boxes.seen.size(), 0u);
@@ -680,7 +685,7 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
     EXPECT_EQ(lastEnd.matrixMode, GL_MODELVIEW);
     EXPECT_EQ(lastEnd.modelViewDepth, 1);
 
-    Resize(form->w(), TForm1::MenuHeight + 594);
+    Resize(FormWindow(*form)->w(), TForm1::MenuHeight + 594);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->ClientHeight() == 594; }));
     const Picture image = OnScreen();
     EXPECT_TRUE(IsBlue(image.Pixel(335, 160)));
@@ -690,16 +695,16 @@ TEST_F(ViewerWindow, PanelWithoutHeightKeepsDrawing)
 TEST_F(ViewerWindow, WindowGrowsNoLargerThanTheScreenAndComesBack)
 {
     const Picture start = OnScreen();
-    const int width = form->w(), height = form->h();
+    const int width = FormWindow(*form)->w(), height = FormWindow(*form)->h();
     int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_xywh(sx, sy, sw, sh, form->x(), form->y(), form->w(), form->h());
+    Fl::screen_xywh(sx, sy, sw, sh, FormWindow(*form)->x(), FormWindow(*form)->y(), FormWindow(*form)->w(), FormWindow(*form)->h());
     Resize(16000, 16000);
-    ASSERT_TRUE(WaitUntil([&] { return form->w() > width; }));
+    ASSERT_TRUE(WaitUntil([&] { return FormWindow(*form)->w() > width; }));
     WaitSettled();
     // The window, and so every buffer of its frames and of the kept picture, is a screenful at
     // most.
-    EXPECT_LE(form->w(), sw);
-    EXPECT_LE(form->h(), sh);
+    EXPECT_LE(FormWindow(*form)->w(), sw);
+    EXPECT_LE(FormWindow(*form)->h(), sh);
     EXPECT_TRUE(Panel()->DrawablePixels() == Panel()->ClientPixels());
 
     Resize(width, height);
@@ -713,7 +718,7 @@ TEST_F(ViewerWindow, FacesOfTheFormKeepTheirFontsWhenOtherPartsAskForFonts)
 {
     // Every part of the program takes its toolkit fonts from the one registry, so a face asked
     // for later (a dialog's, a page's) gets a number of its own.
-    const Fl_Font menu = form->MainMenu1->textfont(), label = form->Label1->labelfont();
+    const Fl_Font menu = Widget<Fl_Menu_Bar>(form->MainMenu1)->textfont(), label = Widget(form->Label1)->labelfont();
     const Fl_Font later[] = {platform::ToolkitFont("DejaVu Serif", true), platform::ToolkitFont("DejaVu Sans Mono", false)};
     for (Fl_Font font : later) {
         EXPECT_NE(font, menu);
@@ -756,9 +761,9 @@ struct SettledWindow {
 
     SettledWindow()
     {
-        form->show();
+        form->Show();
         EXPECT_TRUE(WaitUntil([&] {
-            return form->OGLPanel1->Resting() && form->Frames().KeptFramebuffer() != 0;
+            return form->OGLPanel1->Cycle()->Resting() && form->Frames().KeptFramebuffer() != 0;
         })) << "never settled";
         names.emplace(*form);
         platform::TRenderingContext* context = form->OGLPanel1->DC().Context;
@@ -820,7 +825,7 @@ protected:
 TEST_F(ViewerExport, FileShowsThePanelRightWayUpAtItsCurrentSize)
 {
     // A panel 673 pixels wide: rows of 2019 bytes, padded to 2020 in the file.
-    Resize(form->w() + 1, form->h());
+    Resize(FormWindow(*form)->w() + 1, FormWindow(*form)->h());
     ASSERT_TRUE(WaitUntil([&] { return Panel()->w() == 673; }));
     const Picture screen = OnScreen();
 
@@ -937,7 +942,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     // After a moment a box shows the save with "Anuluj", and a second save has to wait until
     // this one ends.
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-    EXPECT_FALSE(form->Zapiszobraz1->active());
+    EXPECT_FALSE(form->Zapiszobraz1->Enabled());
     EXPECT_EQ(Fl::modal(), nullptr);
 
     // "Anuluj" stops it: no message, nothing left behind, the window as before.
@@ -950,7 +955,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     ClickAt(cancel, cancel->w() / 2, cancel->h() / 2);
     ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
     EXPECT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() == nullptr; })) << "the box stays";
-    EXPECT_TRUE(form->Zapiszobraz1->active());
+    EXPECT_TRUE(form->Zapiszobraz1->Enabled());
     EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pipe.bmp"});
@@ -1019,8 +1024,8 @@ TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
     // The window manager's close, from outside: the save is cancelled, its box goes with it,
     // and with no window left the program ends.
-    CloseFromOutside(form.get());
-    EXPECT_FALSE(form->shown());
+    CloseFromOutside(FormWindow(*form));
+    EXPECT_FALSE(FormWindow(*form)->shown());
     ASSERT_TRUE(WaitUntil([&] { return Fl::first_window() == nullptr; }));
     EXPECT_FALSE(form->Saving.Running());
     frames.reset();
@@ -1032,7 +1037,7 @@ TEST_F(ViewerExport, ClosingTheWindowStopsAStalledSave)
 
 TEST_F(ViewerExport, SnapshotWithoutADisplayWritesTheSameFileAsTheMenu)
 {
-    Resize(form->w() - 61, form->h() - 33);
+    Resize(FormWindow(*form)->w() - 61, FormWindow(*form)->h() - 33);
     ASSERT_TRUE(WaitUntil([&] { return Panel()->w() == 611; }));
     form->TrackBar1->SetPosition(25);
     form->TrackBar2->SetPosition(-70);

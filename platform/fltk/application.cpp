@@ -338,6 +338,11 @@ void TApplication::Awake(void*)
         g_application->RunQueued();
 }
 
+void TApplication::ProcessMessages()
+{
+    Fl::check();
+}
+
 void TApplication::RunQueued()
 {
     std::deque<TQueued> calls;

@@ -1,10 +1,10 @@
-#include "platform/toolwindow.h"
+#include "platform/fltk/toolwindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-namespace platform {
+namespace platform::fltk {
 
 void MakeToolWindow(Fl_Window* window)
 {
@@ -26,4 +26,4 @@ void MakeToolWindow(Fl_Window* window)
     XFlush(fl_display);
 }
 
-}  // namespace platform
+}  // namespace platform::fltk

@@ -1,6 +1,6 @@
-#include "platform/htmlpainter.h"
+#include "platform/fltk/htmlpainter.h"
 
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
 #include "platform/pageaddress.h"
 
 #include <FL/Fl.H>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-namespace platform {
+namespace platform::fltk {
 
 namespace {
 
@@ -412,4 +412,4 @@ void THtmlPainter::get_language(litehtml::tstring& language, litehtml::tstring& 
     culture.clear();
 }
 
-}  // namespace platform
+}  // namespace platform::fltk

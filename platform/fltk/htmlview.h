@@ -9,7 +9,8 @@
 // (Shift+Space back). A page that cannot be read shows a plain page saying so, in Polish where
 // the user's language is Polish, else in English.
 
-#include "platform/htmlpainter.h"
+#include "platform/controls.h"
+#include "platform/fltk/htmlpainter.h"
 #include "platform/pageaddress.h"
 
 #include <FL/Fl_Group.H>
@@ -19,32 +20,33 @@
 
 class Fl_Scrollbar;
 
-namespace platform {
+namespace platform::fltk {
 
-class THtmlView : public Fl_Group {
+// The widget of the forms' page view (TWebBrowser).
+class THtmlView : public Fl_Group, public TWebBrowser::TView {
 public:
     THtmlView(int x, int y, int w, int h, const char* label = nullptr);
     ~THtmlView() override;
 
     // The folder (a full path, in the system's file-name bytes) whose files, and the files of its
     // subfolders, the view may show; resolved now. An empty or missing folder: no page at all.
-    void SetHomeFolder(const std::string& folder);
+    void SetHomeFolder(const std::string& folder) override;
 
     // Shows the local file `path` (a full path) in place of the page shown: a page, a PNG picture
     // alone, or the view's plain page saying that the file cannot be read or shown. A file the
     // view may not read (outside the home folder, or with the home folder gone) is not read: its
     // plain page takes the place of the page shown, and platform::Exception says why. Raises it
     // too, the page shown staying, when the path is not a full path.
-    void Navigate(const std::string& path);
+    void Navigate(const std::string& path) override;
 
     // The page shown: the file as it was asked for (empty before the first), its title, whether
     // it is the view's own page for a file that cannot be read, and its text as shown.
-    const std::string& PageFile() const { return m_page; }
-    const std::string& Title() const { return m_painter.Title(); }
-    bool ShowsUnreadablePage() const { return m_unreadable; }
+    const std::string& PageFile() const override { return m_page; }
+    const std::string& Title() const override { return m_painter.Title(); }
+    bool ShowsUnreadablePage() const override { return m_unreadable; }
     std::string Text() const;
     // Pages shown so far (each navigation, each link followed to a page).
-    int PagesShown() const { return m_pagesShown; }
+    int PagesShown() const override { return m_pagesShown; }
 
     // The scroll position: the page's pixel row at the view's top edge, in the window's pixels,
     // from 0 to ScrollRange().
@@ -87,4 +89,4 @@ private:
     bool m_hand = false;  // the pointer is a hand (over a link)
 };
 
-}  // namespace platform
+}  // namespace platform::fltk

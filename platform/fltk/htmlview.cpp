@@ -1,7 +1,8 @@
-#include "platform/htmlview.h"
+#include "platform/fltk/htmlview.h"
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/fltk/forms.h"
 #include "platform/pagestyle.h"
 #include "platform/scale.h"
 
@@ -16,7 +17,7 @@
 #include <cmath>
 #include <functional>
 
-namespace platform {
+namespace platform::fltk {
 
 namespace {
 
@@ -379,4 +380,12 @@ void THtmlView::draw()
         draw_child(*m_scrollbar);
 }
 
-}  // namespace platform
+}  // namespace platform::fltk
+
+void platform::TWebBrowser::CreatePeer()
+{
+    const fltk::TPlace place(*this);
+    auto* view = new fltk::THtmlView(place.x, place.y, place.w, place.h);
+    SetView(view);
+    fltk::Attach(*this, view);
+}

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-namespace platform {
+namespace platform::fltk {
 
-class TTrackBar : public Fl_Slider {
+class TTrackBarWidget : public Fl_Slider {
 public:
-    TTrackBar(int x, int y, int w, int h);
+    TTrackBarWidget(int x, int y, int w, int h);
 
     int Min() const { return int(minimum()); }
     int Max() const { return int(maximum()); }
@@ -39,4 +39,4 @@ private:
     int SliderWidth() const;
 };
 
-}  // namespace platform
+}  // namespace platform::fltk

@@ -1,4 +1,4 @@
-#include "platform/fontfaces.h"
+#include "platform/fltk/fontfaces.h"
 
 #include <FL/Fl.H>
 

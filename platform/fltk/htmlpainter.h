@@ -23,7 +23,7 @@
 class Fl_Image;
 class Fl_RGB_Image;
 
-namespace platform {
+namespace platform::fltk {
 
 class THtmlPainter final : public litehtml::document_container {
 public:
@@ -120,4 +120,4 @@ private:
     std::map<std::string, TPageImage> m_images;  // by the file read
 };
 
-}  // namespace platform
+}  // namespace platform::fltk

@@ -8,13 +8,13 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
-namespace platform {
+namespace platform::fltk {
 
 // A push button: Space and Enter press it while it has the focus (the toolkit's own buttons take
 // Space only); a Tag tells buttons that share one handler apart.
-class TButton : public Fl_Button {
+class TButtonWidget : public Fl_Button {
 public:
-    TButton(int x, int y, int w, int h, const char* caption = nullptr);
+    TButtonWidget(int x, int y, int w, int h, const char* caption = nullptr);
     int handle(int event) override;
 
     // A number of the form's choosing.
@@ -23,9 +23,9 @@ public:
 
 // A label: its caption drawn from its top left corner, as wide as the text needs (the caption is
 // not cut at the label's edge).
-class TLabel : public Fl_Widget {
+class TLabelWidget : public Fl_Widget {
 public:
-    TLabel(int x, int y, int w, int h, const char* caption = nullptr);
+    TLabelWidget(int x, int y, int w, int h, const char* caption = nullptr);
 
 protected:
     void draw() override;
@@ -33,9 +33,9 @@ protected:
 
 // A group box: a frame whose caption interrupts its top line near the left, the frame line at
 // half the caption's height below the group's top.
-class TGroupBox : public Fl_Group {
+class TGroupBoxWidget : public Fl_Group {
 public:
-    TGroupBox(int x, int y, int w, int h, const char* caption = nullptr);
+    TGroupBoxWidget(int x, int y, int w, int h, const char* caption = nullptr);
 
 protected:
     void draw() override;
@@ -45,4 +45,4 @@ protected:
 // which the toolkit takes for a close, leaves it open. (Dialogs still close on Escape.)
 void KeepOpenOnEscape(Fl_Window* window);
 
-}  // namespace platform
+}  // namespace platform::fltk

@@ -1,5 +1,6 @@
 #include "platform/besidework.h"
 
+#include "platform/fltk/forms.h"
 #include "platform/messagebox.h"
 #include "platform/scale.h"
 
@@ -15,6 +16,13 @@ namespace platform {
 
 TBesideWork::TBesideWork(Fl_Window* window) : m_window(window) {}
 
+TBesideWork::TBesideWork(const TForm* form) : m_form(form) {}
+
+Fl_Window* TBesideWork::Window() const
+{
+    return m_form ? fltk::WindowOf(*m_form) : m_window;
+}
+
 TBesideWork::~TBesideWork()
 {
     Fl::remove_timeout(ShowLater, this);
@@ -22,8 +30,8 @@ TBesideWork::~TBesideWork()
         m_cancel->Cancel();
         m_thread.join();
     }
-    if (m_cursorShown && m_window)
-        m_window->cursor(FL_CURSOR_DEFAULT);
+    if (m_cursorShown && Window())
+        Window()->cursor(FL_CURSOR_DEFAULT);
 }
 
 bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
@@ -100,8 +108,8 @@ void TBesideWork::ShowProgress()
 {
     if (!Running())
         return;
-    if (m_window) {
-        m_window->cursor(FL_CURSOR_WAIT);
+    if (Window()) {
+        Window()->cursor(FL_CURSOR_WAIT);
         m_cursorShown = true;
     }
     if (m_progress.empty())
@@ -120,8 +128,8 @@ void TBesideWork::ShowProgress()
         // "Anuluj", Escape and closing the box all stop the job; the box beside the window is
         // not in its way: the window goes on taking input.
         m_box->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
-        if (m_window)
-            m_box->position(m_window->x() + (m_window->w() - w) / 2, m_window->y() + (m_window->h() - h) / 2);
+        if (Window())
+            m_box->position(Window()->x() + (Window()->w() - w) / 2, Window()->y() + (Window()->h() - h) / 2);
     }
     fl_font(m_label->labelfont(), m_label->labelsize());
     m_label->copy_label(FitLongWords(m_progress, m_label->w()).c_str());
@@ -134,8 +142,8 @@ void TBesideWork::End()
         return;
     m_thread.join();
     Fl::remove_timeout(ShowLater, this);
-    if (std::exchange(m_cursorShown, false) && m_window)
-        m_window->cursor(FL_CURSOR_DEFAULT);
+    if (std::exchange(m_cursorShown, false) && Window())
+        Window()->cursor(FL_CURSOR_DEFAULT);
     if (m_box)
         m_box->hide();
     const std::exception_ptr error = std::exchange(m_error, nullptr);

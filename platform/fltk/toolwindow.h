@@ -5,9 +5,9 @@
 
 class Fl_Window;
 
-namespace platform {
+namespace platform::fltk {
 
 // Asks for the look; the window must be shown. Its size stays as it is.
 void MakeToolWindow(Fl_Window* window);
 
-}  // namespace platform
+}  // namespace platform::fltk

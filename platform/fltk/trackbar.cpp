@@ -1,4 +1,4 @@
-#include "platform/trackbar.h"
+#include "platform/fltk/trackbar.h"
 
 #include "platform/application.h"
 #include "platform/scale.h"
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace platform::fltk {
 
-TTrackBar::TTrackBar(int x, int y, int w, int h) : Fl_Slider(FL_VERT_NICE_SLIDER, x, y, w, h, nullptr)
+TTrackBarWidget::TTrackBarWidget(int x, int y, int w, int h) : Fl_Slider(FL_VERT_NICE_SLIDER, x, y, w, h, nullptr)
 {
     // The background and the channel are drawn here, to the desktop's scale.
     box(FL_NO_BOX);
@@ -19,31 +19,31 @@ TTrackBar::TTrackBar(int x, int y, int w, int h) : Fl_Slider(FL_VERT_NICE_SLIDER
     // Each change the user makes reaches OnChange at once, not only at the release.
     when(FL_WHEN_CHANGED);
     callback([](Fl_Widget* self, void*) {
-        auto* bar = static_cast<TTrackBar*>(self);
+        auto* bar = static_cast<TTrackBarWidget*>(self);
         if (bar->OnChange)
             TApplication::Guarded(bar->OnChange);
     });
 }
 
-void TTrackBar::SetRange(int min, int max)
+void TTrackBarWidget::SetRange(int min, int max)
 {
     bounds(min, max);
     SetPosition(Position());
 }
 
-void TTrackBar::SetPosition(int position)
+void TTrackBarWidget::SetPosition(int position)
 {
     const int limited = std::clamp(position, std::min(Min(), Max()), std::max(Min(), Max()));
     if (value(limited) && OnChange)
         OnChange();
 }
 
-int TTrackBar::SliderWidth() const
+int TTrackBarWidget::SliderWidth() const
 {
     return std::max(0, w() - Scaled(7));
 }
 
-int TTrackBar::ThumbCentre(int position) const
+int TTrackBarWidget::ThumbCentre(int position) const
 {
     // As the slider places its thumb: the thumb's size along the bar, and the room it moves in.
     const int length = h() - Fl::box_dh(box());
@@ -54,7 +54,7 @@ int TTrackBar::ThumbCentre(int position) const
     return y() + Fl::box_dy(box()) + int(part * (length - thumb) + .5) + thumb / 2;
 }
 
-void TTrackBar::draw()
+void TTrackBarWidget::draw()
 {
     const Fl_Color ink = active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR);
     fl_rectf(x(), y(), w(), h(), color());
@@ -75,7 +75,7 @@ void TTrackBar::draw()
     fl_line_style(0);
 }
 
-int TTrackBar::handle(int event)
+int TTrackBarWidget::handle(int event)
 {
     if (event == FL_KEYBOARD) {
         int to = Position();
@@ -96,4 +96,4 @@ int TTrackBar::handle(int event)
                              SliderWidth() - Fl::box_dw(box()), h() - Fl::box_dh(box()));
 }
 
-}  // namespace platform
+}  // namespace platform::fltk

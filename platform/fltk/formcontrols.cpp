@@ -1,14 +1,14 @@
-#include "platform/formcontrols.h"
+#include "platform/fltk/formcontrols.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
 
-namespace platform {
+namespace platform::fltk {
 
-TButton::TButton(int x, int y, int w, int h, const char* caption) : Fl_Button(x, y, w, h, caption) {}
+TButtonWidget::TButtonWidget(int x, int y, int w, int h, const char* caption) : Fl_Button(x, y, w, h, caption) {}
 
-int TButton::handle(int event)
+int TButtonWidget::handle(int event)
 {
     if (event == FL_KEYBOARD && Fl::focus() == this &&
         (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
@@ -22,12 +22,12 @@ int TButton::handle(int event)
     return Fl_Button::handle(event);
 }
 
-TLabel::TLabel(int x, int y, int w, int h, const char* caption) : Fl_Widget(x, y, w, h, caption)
+TLabelWidget::TLabelWidget(int x, int y, int w, int h, const char* caption) : Fl_Widget(x, y, w, h, caption)
 {
     box(FL_NO_BOX);
 }
 
-void TLabel::draw()
+void TLabelWidget::draw()
 {
     if (!label() || !*label())
         return;
@@ -36,13 +36,13 @@ void TLabel::draw()
     fl_draw(label(), x(), y() + fl_height() - fl_descent());
 }
 
-TGroupBox::TGroupBox(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h, caption)
+TGroupBoxWidget::TGroupBoxWidget(int x, int y, int w, int h, const char* caption) : Fl_Group(x, y, w, h, caption)
 {
     box(FL_NO_BOX);
     align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
 }
 
-void TGroupBox::draw()
+void TGroupBoxWidget::draw()
 {
     fl_font(labelfont(), labelsize());
     const int lineY = y() + fl_height() / 2;
@@ -72,4 +72,4 @@ void KeepOpenOnEscape(Fl_Window* window)
     });
 }
 
-}  // namespace platform
+}  // namespace platform::fltk
