@@ -201,7 +201,7 @@ protected:
     Picture OnScreen()
     {
         WaitSettled();
-        WaitDrawn(*form);
+        WaitDrawn(*FormWindow(*form));
         return GrabScreen(Panel());
     }
 
