@@ -21,17 +21,7 @@ on_display() {
 status=0
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@" || status=1
 
-# Wine's prefix lives in the build folder (the tests' emulator names the same one), made once.
-# Its server is started first and kept for the whole run (one already running for this prefix
-# serves as well), and warmed up: started by the first test instead, Wine's background services
-# would hold that test's output open and ctest would wait forever.
-export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
-[ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1
-# Xvfb has no window manager: Wine is told not to wait for one (2 s for each window that hides).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wine cmd /c exit
-on_display ctest --test-dir build/windows --output-on-failure "$@" || status=1
+# The Windows half under Wine, on one display from the server's start to its last test: Wine's
+# background services open their display once, when the server starts.
+on_display bash scripts/test-windows.sh "$@" || status=1
 exit $status
