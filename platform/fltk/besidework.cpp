@@ -128,6 +128,9 @@ void TBesideWork::ShowProgress()
         // "Anuluj", Escape and closing the box all stop the job; the box beside the window is
         // not in its way: the window goes on taking input.
         m_box->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
+        // It stays above the program's windows (a click in the window must not hide "Anuluj"):
+        // the window manager is told whose box it is.
+        m_box->set_non_modal();
         if (Window())
             m_box->position(Window()->x() + (Window()->w() - w) / 2, Window()->y() + (Window()->h() - h) / 2);
     }

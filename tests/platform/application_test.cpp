@@ -19,6 +19,8 @@
 #include <FL/Fl_Window.H>
 
 #include <gtest/gtest.h>
+// After the test library: the X headers' macros would clash with its names.
+#include <FL/x.H>
 
 #include <atomic>
 #include <chrono>
@@ -144,6 +146,10 @@ TEST(BesideWork, ALongJobShowsItsBoxAndItsCancelEndsItQuietly)
         "Zapisywanie pliku\n/tmp/x.bmp");
     EXPECT_EQ(work.ProgressBox(), nullptr) << "no box in the first moment";
     ASSERT_TRUE(WaitUntil([&] { return work.ProgressBox() != nullptr; }, 2000));
+    // The box belongs to the window, so that a click in the window cannot bury it.
+    ::Window owner = 0;
+    ASSERT_TRUE(XGetTransientForHint(fl_display, fl_xid(work.ProgressBox()), &owner));
+    EXPECT_EQ(owner, fl_xid(&window));
     work.Cancel();
     ASSERT_TRUE(WaitUntil([&] { return finished; }));
     testsupport::RunEventsFor(50);
