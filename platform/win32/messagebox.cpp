@@ -107,6 +107,17 @@ int TextWidth()
     return std::max(Scaled(300), GetSystemMetrics(SM_CXSCREEN) / 3);
 }
 
+// A width of text the system's own box keeps on one line: it breaks a longer word anywhere. Wine's
+// box wraps somewhat short of the 176 dialog units its template gives the text, Windows' further
+// out; 140 units of the message font stay on one line in both.
+int SystemBoxWordWidth()
+{
+    const TMeasure measure;
+    const int letters = measure.Width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int baseUnit = (letters / 26 + 1) / 2;
+    return MulDiv(140, baseUnit, 4);
+}
+
 // The length of the UTF-8 character starting at byte `i`.
 size_t CharLength(const std::string& text, size_t i)
 {
@@ -322,10 +333,12 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
                const std::vector<std::string>& buttons, int escapeButton)
 {
     static int serial = 0;
-    TOpenBox box{caption, text, FitLongWords(text, TextWidth()), icon, buttons, ++serial};
-    const TOpenEntry open(box);
     // The system's box has a lone "OK" in every language; other rows are ours.
-    if (buttons == std::vector<std::string>{"OK"}) {
+    const bool systemBox = buttons == std::vector<std::string>{"OK"};
+    const int width = systemBox ? std::min(TextWidth(), SystemBoxWordWidth()) : TextWidth();
+    TOpenBox box{caption, text, FitLongWords(text, width), icon, buttons, ++serial};
+    const TOpenEntry open(box);
+    if (systemBox) {
         const HWND owner = OwnerWindow();
         const UINT style = MB_OK | SystemBoxIcon(icon) | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL);
         if (MessageBoxW(owner, Wide(box.shown).c_str(), Wide(caption).c_str(), style) == 0)

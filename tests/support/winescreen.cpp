@@ -104,12 +104,29 @@ std::vector<HWND> Children(HWND box, const char* className)
 }
 
 // The box's text: its one static control with words in it.
-std::string TextOnScreen(HWND box)
+HWND TextControl(HWND box)
 {
     for (HWND child : Children(box, "Static"))
-        if (const std::string text = WindowText(child); !text.empty())
-            return text;
-    return {};
+        if (GetWindowTextLengthW(child) > 0)
+            return child;
+    return nullptr;
+}
+
+// The width of the widest word of a control's text, in the control's font.
+int WidestWord(HWND control)
+{
+    std::wistringstream words(Wide(WindowText(control)));
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (std::wstring word; words >> word;) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, word.c_str(), int(word.size()), &size);
+        widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return widest;
 }
 
 std::string Number(int value)
@@ -219,7 +236,13 @@ SeenBox AnswerNextBox(const BoxAnswer& answer, int afterSerial, int timeoutMs)
     if (!Await(next, timeoutMs) || !Await([&] { return (window = ShownBox(seen.box.caption)) != nullptr; }, timeoutMs) ||
         !WaitForXWindow(seen.box.caption, place, timeoutMs))
         return seen;
-    seen.onScreen = TextOnScreen(window);
+    if (const HWND text = TextControl(window)) {
+        seen.onScreen = WindowText(text);
+        RECT client;
+        GetClientRect(text, &client);
+        seen.textWidth = client.right;
+        seen.widestWord = WidestWord(text);
+    }
     answer(place, window);
     const int serial = seen.box.serial;
     seen.answered = Await(

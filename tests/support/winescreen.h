@@ -40,6 +40,8 @@ BoxAnswer Key(const std::string& keys);
 struct SeenBox {
     platform::TOpenBox box;
     std::string onScreen;  // the text standing in the box's window
+    int textWidth = 0;     // the width of the text's control: where its lines wrap
+    int widestWord = 0;    // the width of its widest word, in the control's font
     bool answered = false;
 };
 // Waits for the next box after `afterSerial` to be on the screen (Wine may take some 10 s to start

@@ -74,6 +74,8 @@ TEST(MessageBox, ShortensALongWordInItsMiddleAndStaysOnTheScreen)
     EXPECT_NE(shown.find("xx\xE2\x80\xA6xx"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("x\\pomiar.dyr: no such file.")) << shown;
     EXPECT_EQ(seen.onScreen, shown);
+    // On one line in the box: the system's box would break it anywhere.
+    EXPECT_LE(seen.widestWord, seen.textWidth) << shown;
     EXPECT_GE(frame.left, 0);
     EXPECT_LE(frame.right, GetSystemMetrics(SM_CXSCREEN));
 }
