@@ -94,6 +94,11 @@ struct ErrorBoxAnswer {
     testsupport::BoxAnswer answer;
 };
 
+void PrintTo(const ErrorBoxAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
 class ErrorBox : public testing::TestWithParam<ErrorBoxAnswer> {};
 
 TEST_P(ErrorBox, ShowsAHandlersErrorUnderTheTitleWithItsFullStopUntilAnswered)
@@ -131,7 +136,7 @@ TEST(ErrorDisplay, ErrorsWhileABoxIsOpenWaitTheirTurnAndRepeatsAreDropped)
     const TLifetime life;
     std::vector<SeenBox> seen;
     std::atomic<size_t> openAtTheEnd{99};
-    std::atomic<bool> ended{false};
+    std::atomic<bool> postedHaveRun{false};
     TApplication::Post(life, [] { throw std::runtime_error("First"); });
     std::thread user([&] {
         const auto fail = [&](const char* text) { TApplication::Post(life, [text] { throw std::runtime_error(text); }); };
@@ -140,8 +145,8 @@ TEST(ErrorDisplay, ErrorsWhileABoxIsOpenWaitTheirTurnAndRepeatsAreDropped)
             for (const char* text : {"First", "First", "Second"})
                 fail(text);
             // Once those have run inside the box's loop.
-            TApplication::Post(life, [&] { ended = true; });
-            while (!ended)
+            TApplication::Post(life, [&] { postedHaveRun = true; });
+            while (!postedHaveRun)
                 std::this_thread::yield();
             ClickOn("OK")(place, box);
         }));

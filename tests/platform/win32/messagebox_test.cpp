@@ -26,6 +26,11 @@ struct BoxAnswer {
     int button;  // the index the box returns
 };
 
+void PrintTo(const BoxAnswer& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
 class QuestionBox : public testing::TestWithParam<BoxAnswer> {};
 
 }  // namespace
