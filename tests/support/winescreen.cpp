@@ -1,6 +1,8 @@
 #include "winescreen.h"
 
 #include "files.h"
+#include "wait.h"
+#include "windows_win32.h"
 
 #include "platform/win32/widetext.h"
 
@@ -16,22 +18,8 @@ namespace testsupport {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using platform::win32::Utf8;
 using platform::win32::Wide;
-
-// Waits until `ready` holds, checking every few milliseconds; false after the time.
-template <class F>
-bool Await(F ready, int timeoutMs)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!ready()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // The Unix name of a file of the Wine prefix's drives.
 std::string UnixName(const std::filesystem::path& path)
@@ -151,7 +139,7 @@ XSideResult RunOnXSide(const std::string& command, int timeoutMs)
     if (place.empty() || !CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                          &startup, &started))
         return result;
-    if (!Await([&] { return std::filesystem::exists(folder / "status"); }, timeoutMs))
+    if (!WaitFor([&] { return std::filesystem::exists(folder / "status"); }, std::chrono::milliseconds(timeoutMs)))
         return result;
     result.status = std::stoi(ReadWhole(folder / "status"));
     result.output = ReadWhole(folder / "output");
@@ -205,8 +193,8 @@ BoxAnswer ClickOn(const std::string& label)
                 origin = {whole.left, whole.top};
             else
                 ClientToScreen(box, &origin);
-            RunOnXSide("xdotool mousemove " + Number(place.x + (rect.left + rect.right) / 2 - origin.x) + " " +
-                       Number(place.y + (rect.top + rect.bottom) / 2 - origin.y) + " click 1");
+            RealInput(Wide("mousemove " + Number(place.x + (rect.left + rect.right) / 2 - origin.x) + " " +
+                           Number(place.y + (rect.top + rect.bottom) / 2 - origin.y) + " click 1"));
             return;
         }
     };
@@ -215,8 +203,8 @@ BoxAnswer ClickOn(const std::string& label)
 BoxAnswer Key(const std::string& keys)
 {
     return [keys](const XPlace& place, void*) {
-        RunOnXSide("xdotool mousemove " + Number(place.x + place.width / 2) + " " +
-                   Number(place.y + place.height / 2) + " key " + keys);
+        RealInput(Wide("mousemove " + Number(place.x + place.width / 2) + " " + Number(place.y + place.height / 2) +
+                       " key " + keys));
     };
 }
 
@@ -233,7 +221,8 @@ SeenBox AnswerNextBox(const BoxAnswer& answer, int afterSerial, int timeoutMs)
     };
     HWND window = nullptr;
     XPlace place;
-    if (!Await(next, timeoutMs) || !Await([&] { return (window = ShownBox(seen.box.caption)) != nullptr; }, timeoutMs) ||
+    const std::chrono::milliseconds timeout(timeoutMs);
+    if (!WaitFor(next, timeout) || !WaitFor([&] { return (window = ShownBox(seen.box.caption)) != nullptr; }, timeout) ||
         !WaitForXWindow(seen.box.caption, place, timeoutMs))
         return seen;
     if (const HWND text = TextControl(window)) {
@@ -245,12 +234,12 @@ SeenBox AnswerNextBox(const BoxAnswer& answer, int afterSerial, int timeoutMs)
     }
     answer(place, window);
     const int serial = seen.box.serial;
-    seen.answered = Await(
+    seen.answered = WaitFor(
         [&] {
             const auto open = platform::OpenMessageBoxes();
             return std::none_of(open.begin(), open.end(), [&](const platform::TOpenBox& box) { return box.serial == serial; });
         },
-        timeoutMs);
+        timeout);
     return seen;
 }
 
