@@ -139,6 +139,8 @@ XSideResult RunOnXSide(const std::string& command, int timeoutMs)
     if (place.empty() || !CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                          &startup, &started))
         return result;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
     if (!WaitFor([&] { return std::filesystem::exists(folder / "status"); }, std::chrono::milliseconds(timeoutMs)))
         return result;
     result.status = std::stoi(ReadWhole(folder / "status"));

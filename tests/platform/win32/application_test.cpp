@@ -46,9 +46,9 @@ public:
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = Procedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"LumidorTestWindow";
+        windowClass.lpszClassName = L"LumidorShellTestWindow";
         RegisterClassExW(&windowClass);
-        Handle = CreateWindowExW(0, L"LumidorTestWindow", L"Okno testu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+        Handle = CreateWindowExW(0, L"LumidorShellTestWindow", L"Okno testu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
                                  400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
     }
     ~TTestWindow()
