@@ -24,35 +24,10 @@
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 
-// The application shell's part these tests need, until the Windows shell is in this build: a
-// title, and the error display and message boxes noting what they would show.
-namespace platform {
-
-namespace {
-std::vector<std::string> g_shown;
-}
-
-TApplication::TApplication(int, char**, bool) : m_title("Platform_dialog_tests") {}
-TApplication::~TApplication() = default;
-
-TApplication* TApplication::Instance()
-{
-    static TApplication application(0, nullptr);
-    return &application;
-}
-
-void ShowException(const std::exception& error)
-{
-    g_shown.push_back(DisplayText(ErrorMessage(error)));
-}
-
-int MessageBox(const std::string&, const std::string& text, TBoxIcon, const std::vector<std::string>&, int)
-{
-    g_shown.push_back(text);
-    return 0;
-}
-
-}  // namespace platform
+// The application these tests run in: its title is the progress box's caption and the error
+// box's.
+char g_name[] = "Platform_dialog_tests";
+char* g_argv[] = {g_name, nullptr};
 
 namespace {
 
@@ -93,7 +68,6 @@ public:
         }();
         window.handle = CreateWindowExW(0, className, L"Okno testu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500,
                                         400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        platform::g_shown.clear();
     }
     ~Window() { DestroyWindow(window.handle); }
 
@@ -115,6 +89,7 @@ bool CursorOverBecomes(HWND window, LPCSTR cursor)
 
 TEST(BesideWork, TheEndRunsOnTheWindowsThreadWithTheJobsErrorShownByTheGuard)
 {
+    platform::TApplication application(1, g_argv);
     Window owner;
     platform::TBesideWork work(&owner.window);
     const std::thread::id windowThread = std::this_thread::get_id();
@@ -131,30 +106,38 @@ TEST(BesideWork, TheEndRunsOnTheWindowsThreadWithTheJobsErrorShownByTheGuard)
             std::rethrow_exception(error);
         }));
     EXPECT_FALSE(work.Start([](const platform::TSaveCancel&) {}, {})) << "a second job while one runs";
+    testsupport::SeenBox seen;
+    std::jthread user([&] { seen = testsupport::AnswerNextBox(testsupport::ClickOn("OK")); });
     go = true;
     ASSERT_TRUE(RunUntil([&] { return !work.Running(); }));
+    user.join();
     EXPECT_EQ(finishedOn, windowThread);
-    EXPECT_EQ(platform::g_shown, std::vector<std::string>{"Stream write error."});
+    EXPECT_EQ(seen.box.text, "Stream write error.");
 }
 
 TEST(BesideWork, ASaveThatFailsShowsWhyAndLeavesNothingBehind)
 {
+    platform::TApplication application(1, g_argv);
     TempFolder folder;
     Window owner;
     platform::TBesideWork work(&owner.window);
     bool ended = false, saved = false;
+    testsupport::SeenBox seen;
+    std::jthread user([&] { seen = testsupport::AnswerNextBox(testsupport::ClickOn("OK")); });
     const std::string path = testsupport::PathText(folder / "brak" / "x.bmp");
     work.StartSave(path, [](const platform::TWriteFunction& write) { write("BM"); }, [&] { saved = true; },
                    [&] { ended = true; });
     ASSERT_TRUE(RunUntil([&] { return !work.Running(); }));
+    user.join();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(platform::g_shown, std::vector<std::string>{"Cannot create file " + path + "."});
+    EXPECT_EQ(seen.box.text, "Cannot create file " + path + ".");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
 }
 
 TEST(BesideWork, ALongSaveShowsItsBoxAndTheBusyCursorAfterAMomentAndAnulujKeepsTheOldFile)
 {
+    platform::TApplication application(1, g_argv);
     TempFolder folder;
     testsupport::WriteFile(folder / "x.bmp", "old picture");
     Window owner;
@@ -190,7 +173,7 @@ TEST(BesideWork, ALongSaveShowsItsBoxAndTheBusyCursorAfterAMomentAndAnulujKeepsT
     ASSERT_TRUE(RunUntil([&] { return !work.Running(); }));
     EXPECT_TRUE(work.CancelAsked());
     EXPECT_EQ(work.ProgressBox(), nullptr);
-    EXPECT_EQ(platform::g_shown, std::vector<std::string>{}) << "a cancel is quiet";
+    EXPECT_TRUE(platform::OpenMessageBoxes().empty()) << "a cancel is quiet";
     EXPECT_EQ(testsupport::ReadFile(folder / "x.bmp"), "old picture");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.bmp"}) << "no temporary file left";
     EXPECT_TRUE(CursorOverBecomes(owner.window.handle, IDC_ARROW));
