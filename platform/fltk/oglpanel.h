@@ -10,6 +10,7 @@
 
 #include <FL/Fl_Gl_Window.H>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,7 +55,9 @@ public:
     TMouseEvent OnMouseUp;
     TMouseWheelEvent OnMouseWheel;
 
-    TPixelSize ClientPixels() const override { return {w(), h()}; }
+    // A window made smaller than its controls from outside may leave the panel a negative size:
+    // it has no pixels then, never fewer than none.
+    TPixelSize ClientPixels() const override { return {std::max(0, w()), std::max(0, h())}; }
     int ClientWidth() const { return w(); }
     int ClientHeight() const { return h(); }
 
