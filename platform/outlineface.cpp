@@ -4,6 +4,7 @@
 
 #include "platform/codepage1250.h"
 #include "platform/readahead.h"
+#include "platform/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -51,16 +52,7 @@ std::string Utf8FromCp1250(const std::string& text)
         const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(c));
         if (u == 0)
             continue;
-        if (u < 0x80) {
-            result += char(u);
-        } else if (u < 0x800) {
-            result += char(0xC0 | (u >> 6));
-            result += char(0x80 | (u & 0x3F));
-        } else {
-            result += char(0xE0 | (u >> 12));
-            result += char(0x80 | ((u >> 6) & 0x3F));
-            result += char(0x80 | (u & 0x3F));
-        }
+        AppendUtf8(result, u);
     }
     return result;
 }

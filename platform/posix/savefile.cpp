@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "platform/errors.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -295,10 +296,8 @@ private:
 std::string TemporaryName(const std::string& name, const std::string& suffix, size_t longest)
 {
     const size_t room = longest > suffix.size() + 1 ? longest - suffix.size() - 1 : 0;
-    size_t kept = std::min(name.size(), room);
     // Cut before a character's continuation bytes, so that the name stays readable text.
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
+    const size_t kept = CharacterStart(name, std::min(name.size(), room));
     return "." + name.substr(0, kept) + suffix;
 }
 
