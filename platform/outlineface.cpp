@@ -3,6 +3,7 @@
 #include "platform/outlineface.h"
 
 #include "platform/codepage1250.h"
+#include "platform/pathnames.h"
 #include "platform/readahead.h"
 #include "platform/utf8.h"
 
@@ -157,8 +158,7 @@ std::string CarriedFontFolder()
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return {};
-    const std::string program(path, size_t(length));
-    return program.substr(0, program.rfind('/') + 1) + "fonts";
+    return ExtractFilePath(std::string_view(path, size_t(length))) + "fonts";
 }
 
 TFontHandle CreateOutlineFont(const TLogFont& request, const std::string& carriedFolder)

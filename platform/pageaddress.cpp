@@ -155,7 +155,7 @@ std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::s
     else if (path.front() == '/')
         target.file = NormalPath(path);
     else
-        target.file = NormalPath(from.substr(0, from.rfind('/') + 1) + path);
+        target.file = NormalPath(ExtractFilePath(from) + path);
     return target;
 }
 
@@ -187,7 +187,7 @@ std::optional<std::string> TPageHome::Admit(const std::string& path) const
     while (folder.size() > 1) {
         if (folder.back() == '/')
             folder.pop_back();
-        folder.erase(folder.rfind('/') + 1);
+        folder = ExtractFilePath(folder);
         if (const std::optional<std::string> resolved = Resolved(folder))
             return Inside(*resolved) ? std::optional<std::string>(NormalPath(path)) : std::nullopt;
     }
@@ -275,7 +275,7 @@ std::string PicturePage(const std::string& file)
             address += digits[byte & 15];
         }
     }
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(file.substr(file.rfind('/') + 1)) +
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(ExtractFileName(file)) +
            "</title></head><body style=\"margin:0\"><img src=\"" + address + "\"></body></html>";
 }
 

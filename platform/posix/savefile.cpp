@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
 #include "platform/errors.h"
+#include "platform/pathnames.h"
 #include "platform/utf8.h"
 
 #include <fcntl.h>
@@ -314,9 +315,8 @@ int CreateTemporary(const std::string& target, mode_t mode, TTemporaryGuard& gua
                     std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = ExtractFilePath(target);
+    const std::string name = ExtractFileName(target);
     const size_t longest = LongestName(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The process number and the counter keep the name unique, however short NAME becomes.
@@ -362,10 +362,7 @@ std::string Target(const std::string& path)
         if (size_t(length) == sizeof link)
             CannotCreate(path);
         const std::string named(link, size_t(length));
-        const size_t slash = target.rfind('/');
-        target = named.front() == '/' || slash == std::string::npos
-                     ? named
-                     : target.substr(0, slash + 1) + named;
+        target = named.front() == '/' ? named : ExtractFilePath(target) + named;
     }
 }
 
