@@ -1,6 +1,7 @@
 #include "platform/pageaddress.h"
 
 #include "platform/pathnames.h"
+#include "platform/posix/interrupted.h"
 #include "platform/utf8.h"
 
 #include <fcntl.h>
@@ -206,9 +207,7 @@ std::optional<std::string> ReadLimited(const std::string& file, std::size_t limi
         text.emplace();
         char buffer[65536];
         for (;;) {
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
             if (got < 0 || text->size() + std::size_t(got) > limit) {
                 text.reset();  // unreadable, or grown past the limit while read
                 break;

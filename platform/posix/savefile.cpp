@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/pathnames.h"
+#include "platform/posix/interrupted.h"
 #include "platform/utf8.h"
 
 #include <fcntl.h>
@@ -46,8 +47,7 @@ void StopIfCancelled(const TSaveCancel* cancel)
 void WaitForRoom(int fd, const TSaveCancel* cancel)
 {
     pollfd waited[2] = {{fd, POLLOUT, 0}, {cancel ? cancel->Descriptor() : -1, POLLIN, 0}};
-    while (::poll(waited, 2, -1) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return ::poll(waited, 2, -1); });
     StopIfCancelled(cancel);
 }
 
@@ -57,10 +57,8 @@ bool WriteAll(int fd, std::string_view data, const TSaveCancel* cancel)
 {
     while (!data.empty()) {
         StopIfCancelled(cancel);
-        const ssize_t written = ::write(fd, data.data(), data.size());
+        const ssize_t written = RetryInterrupted([&] { return ::write(fd, data.data(), data.size()); });
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 WaitForRoom(fd, cancel);
                 continue;
@@ -116,10 +114,7 @@ int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pi
 {
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY |
                       (pipeWait == TPipeWait::FailWithoutReader ? O_NONBLOCK : 0);
-    int fd;
-    do
-        fd = ::open(target.c_str(), flags);
-    while (fd < 0 && errno == EINTR);
+    const int fd = RetryInterrupted([&] { return ::open(target.c_str(), flags); });
     if (fd < 0)
         CannotCreate(path);
     const int status = ::fcntl(fd, F_GETFL);
@@ -195,10 +190,8 @@ void WriteInPlace(const std::string& path, const std::string& target, const TCon
         WriteFailed();
     const int fd = OpenInPlace(path, target, TPipeWait::WaitForReader);
     try {
-        int reserved;
-        do
-            reserved = size ? ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) : 0;
-        while (reserved != 0 && errno == EINTR);
+        const int reserved =
+            size ? RetryInterrupted([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)); }) : 0;
         // A file system that cannot reserve space gets the content written as it is.
         if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
             WriteFailed();
