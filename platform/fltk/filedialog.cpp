@@ -1,5 +1,6 @@
 #include "platform/filedialog.h"
 
+#include "platform/fltk/modal.h"
 #include "platform/pathnames.h"
 
 #include <FL/Fl.H>
@@ -226,9 +227,7 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
     }
     if (AnswerForTests)
         AnswerForTests(chooser);
-    // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.
-    while (chooser.shown())
-        Fl::wait(0.25);
+    fltk::RunModal(chooser);
     if (!chooser.value() || !*chooser.value())
         return false;
     FileName = save ? WithDefaultExtension(chooser.value(), defaultExt) : chooser.value();

@@ -1,5 +1,6 @@
 #include "platform/messagebox.h"
 
+#include "platform/fltk/modal.h"
 #include "platform/scale.h"
 #include "platform/utf8.h"
 
@@ -202,9 +203,7 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
     TMessageBoxWindow box({caption, text, text, icon, buttons, ++serial}, escapeButton);
     OpenBoxes().push_back(&box);
     box.show();
-    // A timed wait: a box answered from inside a nested loop (a timer's handler) is seen at once.
-    while (box.shown())
-        Fl::wait(0.25);
+    fltk::RunModal(box);
     OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
     return box.Result() < 0 ? escapeButton : box.Result();
 }
