@@ -185,7 +185,7 @@ void Check(const std::string& file, char separator, std::ostream& out)
     Describe(out, "[Sun]", scheme.SunScan, scheme.SunWrittenBack, separator);
     Describe(out, "[Sensor]", scheme.SensorScan, scheme.SensorWrittenBack, separator);
     if (!out.flush())
-        throw platform::EWriteError("Stream write error");
+        platform::WriteFailed();
 }
 
 // A long build's progress on a terminal, one line rewritten in place ("Trasownik: --light random:

@@ -83,7 +83,7 @@ std::size_t ReadStandardInput(char* buffer, std::size_t size)
 {
     const ssize_t count = ReadSome(STDIN_FILENO, buffer, size);
     if (count < 0)
-        throw Exception("Cannot read standard input: " + FileErrorReason(errno));
+        throw CannotReadStandardInput(errno);
     return static_cast<std::size_t>(count);
 }
 
