@@ -4,10 +4,10 @@
 #include "generator/directiveread.h"
 #include "generator/scangrid.h"
 #include "generator/scanplan.h"
+#include "platform/commandline.h"
 #include "platform/errors.h"
 #include "platform/filereading.h"
 #include "platform/pathnames.h"
-#include "platform/terminaltext.h"
 
 #include <unistd.h>
 
@@ -66,20 +66,20 @@ struct Options {
     std::string output, check;
 };
 
-// Parses the options; returns an empty string on success or what is wrong.
-std::string Parse(const std::vector<std::string>& args, Options& options)
+// Reads the options; EUsageError for a wrong command line.
+void Parse(const std::vector<std::string>& args, Options& options)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
-            return {};
+            return;
         }
         if (name == "--light" || name == "--sensor") {
             bool& seen = name == "--light" ? options.hasLight : options.hasSensor;
             ArmFields& arm = name == "--light" ? options.light : options.sensor;
             if (seen)
-                return name + " given twice";
+                throw platform::GivenTwice(name);
             arm.random = i + 1 < args.size() && args[i + 1] == "random";
             if (arm.random)
                 ++i;
@@ -97,39 +97,41 @@ std::string Parse(const std::vector<std::string>& args, Options& options)
                 fields = {&arm.grid[0], &arm.grid[1], &arm.grid[2], &arm.grid[3], &arm.grid[4], &arm.grid[5]};
             for (size_t k = 0; k < fields.size(); ++k) {
                 if (i + 1 == args.size() || args[i + 1].starts_with("--"))
-                    return name + (arm.random ? " random needs five numbers: " : " needs six numbers: ") +
-                           (arm.random ? RandomNumbers : GridNumbers)[k] + " is missing";
+                    throw platform::EUsageError(name + (arm.random ? " random needs five numbers: " : " needs six numbers: ") +
+                                                (arm.random ? RandomNumbers : GridNumbers)[k] + " is missing");
                 *fields[k] = args[++i];
             }
             seen = true;
         } else if (name == "--output") {
             if (options.hasOutput)
-                return "--output given twice";
+                throw platform::GivenTwice(name);
             if (i + 1 == args.size())
-                return "--output needs a file name";
+                throw platform::EUsageError("--output needs a file name");
             // As in the save dialog, a name without an extension gets ".dyr".
             options.output = platform::OutputFileName(args[++i], "dyr");
             options.hasOutput = true;
         } else if (name == "--check") {
             if (options.hasCheck)
-                return "--check given twice";
+                throw platform::GivenTwice(name);
             if (i + 1 == args.size())
-                return "--check needs a file name";
+                throw platform::EUsageError("--check needs a file name");
             options.check = args[++i];
             options.hasCheck = true;
         } else {
-            return "unknown argument '" + name + "'";
+            throw platform::UnknownArgument(name);
         }
     }
-    if (options.hasCheck)
-        return options.hasLight || options.hasSensor || options.hasOutput ? "--check goes alone" : "";
+    if (options.hasCheck) {
+        if (options.hasLight || options.hasSensor || options.hasOutput)
+            throw platform::EUsageError("--check goes alone");
+        return;
+    }
     if (!options.hasLight)
-        return "--light is missing";
+        throw platform::Missing("--light");
     if (!options.hasSensor)
-        return "--sensor is missing";
+        throw platform::Missing("--sensor");
     if (!options.hasOutput)
-        return "--output is missing";
-    return {};
+        throw platform::Missing("--output");
 }
 
 // Degrees as the check shows them: the shortest text that reads back to the very value, with
@@ -183,7 +185,7 @@ void Check(const std::string& file, char separator, std::ostream& out)
     Describe(out, "[Sun]", scheme.SunScan, scheme.SunWrittenBack, separator);
     Describe(out, "[Sensor]", scheme.SensorScan, scheme.SensorWrittenBack, separator);
     if (!out.flush())
-        throw platform::EWriteError("Stream write error");
+        platform::WriteFailed();
 }
 
 // A long build's progress on a terminal, one line rewritten in place ("Trasownik: --light random:
@@ -229,9 +231,10 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
                    std::ostream& err, bool ShowProgress)
 {
     Options options;
-    if (const std::string wrong = Parse(args, options); !wrong.empty()) {
-        err << "Trasownik: " << platform::TerminalMessage(wrong, args) << "\n\n" << CommandLineUsage;
-        return 2;
+    try {
+        Parse(args, options);
+    } catch (const platform::EUsageError& error) {
+        return platform::RefuseCommandLine(err, "Trasownik", error, args, CommandLineUsage);
     }
     if (options.help) {
         out << CommandLineUsage;
@@ -277,8 +280,7 @@ int RunCommandLine(const std::vector<std::string>& args, char separator, std::os
         }
     } catch (const std::exception& error) {
         progress.Wipe();
-        err << "Trasownik: "
-            << platform::TerminalMessage(platform::DisplayText(platform::ErrorMessage(error)), args) << '\n';
+        platform::TellError(err, "Trasownik", error, args);
         return 1;
     }
     return 0;

@@ -6,8 +6,8 @@
 // handler and is shown in an error box (OK button only) whose text is the error's message with
 // the display full stop, and whose caption is the application's title; then the program goes on
 // with whatever state the handler left. Window code runs every handler inside the guard:
-// Guarded / Guard for callbacks and event overrides, Post for calls queued to the window's
-// thread (from any thread). The message loop itself is only the last resort for an error that
+// Guarded for callbacks and event overrides, Post for calls queued to the window's thread (from
+// any thread). The message loop itself is only the last resort for an error that
 // slipped out of a handler anyway, and counts it.
 
 #include <cstddef>
@@ -91,15 +91,6 @@ public:
         } catch (const std::exception& error) {
             platform::ShowException(error);
         }
-    }
-
-    // Wraps a handler: the returned callable forwards its arguments to fn inside Guarded.
-    template <class F>
-    static auto Guard(F fn)
-    {
-        return [fn = std::move(fn)](auto&&... args) mutable {
-            Guarded([&] { fn(std::forward<decltype(args)>(args)...); });
-        };
     }
 
     // Queues fn to run on the window's thread once the loop gets to it, inside Guarded; safe to

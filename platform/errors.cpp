@@ -8,8 +8,18 @@ namespace platform {
 std::string ErrorMessage(const std::exception& error)
 {
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return "Out of memory";
+        return EOutOfMemory().what();
     return error.what();
+}
+
+void CannotCreate(const std::string& path)
+{
+    throw EFCreateError("Cannot create file " + path);
+}
+
+void WriteFailed()
+{
+    throw EWriteError("Stream write error");
 }
 
 std::string FileErrorReason(int error)

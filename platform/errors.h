@@ -38,6 +38,11 @@ public:
     explicit EOutOfMemory(const std::string& message) : Exception(message) {}
 };
 
+// The failures of a save: EFCreateError "Cannot create file <path>" when the file cannot be
+// created, EWriteError "Stream write error" when it could not be written whole.
+[[noreturn]] void CannotCreate(const std::string& path);
+[[noreturn]] void WriteFailed();
+
 // Why a file could not be opened or read, from the system's error number, in the words of a
 // message: "no such file", "permission denied", "too many symbolic links", "it is a folder"...
 // ("Cannot open file a.dyr: no such file").

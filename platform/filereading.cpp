@@ -12,6 +12,11 @@ Exception CannotReadFile(const std::string& path, int error)
     return Exception("Cannot read file " + path + ": " + FileErrorReason(error));
 }
 
+Exception CannotReadStandardInput(int error)
+{
+    return Exception("Cannot read standard input: " + FileErrorReason(error));
+}
+
 Exception NotAFile(const std::string& path, TOtherFile what)
 {
     const char* const words = what == TOtherFile::NamedPipe ? "a named pipe"

@@ -50,6 +50,7 @@ std::size_t ReadStandardInput(char* buffer, std::size_t size);
 // The messages of the refusals above, from the error number of the reason.
 Exception CannotOpenFile(const std::string& path, int error);
 Exception CannotReadFile(const std::string& path, int error);
+Exception CannotReadStandardInput(int error);
 Exception NotAFile(const std::string& path, TOtherFile what);
 
 }  // namespace platform

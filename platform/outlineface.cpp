@@ -3,7 +3,9 @@
 #include "platform/outlineface.h"
 
 #include "platform/codepage1250.h"
+#include "platform/pathnames.h"
 #include "platform/readahead.h"
+#include "platform/utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -51,16 +53,7 @@ std::string Utf8FromCp1250(const std::string& text)
         const char32_t u = Cp1250ToUnicode(static_cast<unsigned char>(c));
         if (u == 0)
             continue;
-        if (u < 0x80) {
-            result += char(u);
-        } else if (u < 0x800) {
-            result += char(0xC0 | (u >> 6));
-            result += char(0x80 | (u & 0x3F));
-        } else {
-            result += char(0xE0 | (u >> 12));
-            result += char(0x80 | ((u >> 6) & 0x3F));
-            result += char(0x80 | (u & 0x3F));
-        }
+        AppendUtf8(result, u);
     }
     return result;
 }
@@ -165,8 +158,7 @@ std::string CarriedFontFolder()
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return {};
-    const std::string program(path, size_t(length));
-    return program.substr(0, program.rfind('/') + 1) + "fonts";
+    return ExtractFilePath(std::string_view(path, size_t(length))) + "fonts";
 }
 
 TFontHandle CreateOutlineFont(const TLogFont& request, const std::string& carriedFolder)

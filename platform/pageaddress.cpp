@@ -1,6 +1,8 @@
 #include "platform/pageaddress.h"
 
 #include "platform/pathnames.h"
+#include "platform/posix/interrupted.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,21 +56,6 @@ std::optional<std::string> Resolved(const std::string& path)
     return std::string(resolved.get());
 }
 
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, unsigned code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xc0 | (code >> 6));
-        out += char(0x80 | (code & 0x3f));
-    } else {
-        out += char(0xe0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3f));
-        out += char(0x80 | (code & 0x3f));
-    }
-}
-
 // The text as HTML shows it literally: markup characters escaped, bytes that are not UTF-8 shown
 // as the replacement character.
 std::string HtmlText(std::string_view text)
@@ -87,22 +74,7 @@ std::string HtmlText(std::string_view text)
             ++i;
             continue;
         }
-        // The length of a well-formed sequence starting here, 0 for a byte that starts none.
-        size_t length = byte >= 0xc2 && byte <= 0xdf ? 2 : byte >= 0xe0 && byte <= 0xef ? 3 : byte >= 0xf0 && byte <= 0xf4 ? 4 : 0;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            bool ok = (next & 0xc0) == 0x80;
-            if (k == 1 && byte == 0xe0)
-                ok = ok && next >= 0xa0;
-            if (k == 1 && byte == 0xed)
-                ok = ok && next < 0xa0;
-            if (k == 1 && byte == 0xf0)
-                ok = ok && next >= 0x90;
-            if (k == 1 && byte == 0xf4)
-                ok = ok && next < 0x90;
-            if (!ok)
-                length = 0;
-        }
+        const size_t length = SequenceLength(text.substr(i));
         if (length == 0) {
             AppendUtf8(out, 0xfffd);
             ++i;
@@ -184,7 +156,7 @@ std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::s
     else if (path.front() == '/')
         target.file = NormalPath(path);
     else
-        target.file = NormalPath(from.substr(0, from.rfind('/') + 1) + path);
+        target.file = NormalPath(ExtractFilePath(from) + path);
     return target;
 }
 
@@ -216,7 +188,7 @@ std::optional<std::string> TPageHome::Admit(const std::string& path) const
     while (folder.size() > 1) {
         if (folder.back() == '/')
             folder.pop_back();
-        folder.erase(folder.rfind('/') + 1);
+        folder = ExtractFilePath(folder);
         if (const std::optional<std::string> resolved = Resolved(folder))
             return Inside(*resolved) ? std::optional<std::string>(NormalPath(path)) : std::nullopt;
     }
@@ -235,9 +207,7 @@ std::optional<std::string> ReadLimited(const std::string& file, std::size_t limi
         text.emplace();
         char buffer[65536];
         for (;;) {
-            const ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const ssize_t got = RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
             if (got < 0 || text->size() + std::size_t(got) > limit) {
                 text.reset();  // unreadable, or grown past the limit while read
                 break;
@@ -304,7 +274,7 @@ std::string PicturePage(const std::string& file)
             address += digits[byte & 15];
         }
     }
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(file.substr(file.rfind('/') + 1)) +
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(ExtractFileName(file)) +
            "</title></head><body style=\"margin:0\"><img src=\"" + address + "\"></body></html>";
 }
 

@@ -5,6 +5,16 @@
 
 namespace platform {
 
+std::string ExtractFilePath(std::string_view path)
+{
+    return std::string(path.substr(0, path.rfind(PathDelimiter) + 1));
+}
+
+std::string ExtractFileName(std::string_view path)
+{
+    return std::string(path.substr(path.rfind(PathDelimiter) + 1));
+}
+
 std::string SystemPath(std::string_view path)
 {
     std::string result(path);
@@ -21,8 +31,7 @@ std::string IncludeTrailingPathDelimiter(std::string folder)
 
 std::string WithDefaultExtension(std::string name, std::string_view extension)
 {
-    const size_t base = name.rfind(PathDelimiter) + 1;
-    if (!extension.empty() && name.find('.', base) == std::string::npos)
+    if (!extension.empty() && ExtractFileName(name).find('.') == std::string::npos)
         name.append(".").append(extension);
     return name;
 }

@@ -15,6 +15,12 @@ inline constexpr char PathDelimiter = '\\';
 inline constexpr char PathDelimiter = '/';
 #endif
 
+// The folder part of a path: up to and including its last separator; empty for a bare name.
+std::string ExtractFilePath(std::string_view path);
+
+// The file name of a path: what follows its last separator.
+std::string ExtractFileName(std::string_view path);
+
 // The path with every backslash turned into the system's separator.
 std::string SystemPath(std::string_view path);
 

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/posix/interrupted.h"
 
 namespace platform {
 
@@ -24,11 +24,7 @@ namespace platform {
     // The system reads further ahead at once when it is told the reads follow one another.
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0 || (n < 0 && errno == EINTR))
-            continue;
-        break;
+    while (RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); }) > 0) {
     }
     close(fd);
     return true;

@@ -1,31 +1,12 @@
 #include "platform/terminaltext.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 
 namespace platform {
 
 namespace {
-
-// The length of the UTF-8 sequence starting at `text`, or 0 when it is not a valid one.
-size_t SequenceLength(std::string_view text)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                          : lead >= 0xE0 && lead < 0xF0              ? 3
-                          : lead >= 0xF0 && lead < 0xF5              ? 4
-                                                                     : 0;
-    if (length == 0 || length > text.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    // Overlong forms, surrogates and code points beyond U+10FFFF are not characters.
-    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0) ||
-        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))
-        return 0;
-    return length;
-}
 
 std::string Hex(unsigned char byte)
 {

@@ -70,7 +70,7 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args)
     // The values of the option at Args[i], which needs `count` of them.
     auto values = [&](std::size_t i, std::size_t count, bool& seen) {
         if (seen)
-            throw EUsageError(Args[i] + " given twice");
+            throw platform::GivenTwice(Args[i]);
         seen = true;
         if (Args.size() - i - 1 < count)
             throw EUsageError(Args[i] + " needs " + std::to_string(count) + (count == 1 ? " value" : " values"));
@@ -106,11 +106,11 @@ TCommandLine ReadCommandLine(const std::vector<std::string>& Args)
             request.AngleX = camera::LimitAngle(Number(texts[2], "--camera"));
             i += 4;
         } else {
-            throw EUsageError("unknown argument \"" + option + "\"");
+            throw platform::UnknownArgument(option);
         }
     }
     if (!snapshotSeen)
-        throw EUsageError("--snapshot FILE is missing");
+        throw platform::Missing("--snapshot FILE");
     line.Kind = TCommandLine::TKind::Snapshot;
     return line;
 }

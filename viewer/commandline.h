@@ -4,8 +4,9 @@
 
 #include "viewer/camera.h"
 
+#include "platform/commandline.h"
+
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,7 @@ struct TCommandLine {
     TSnapshotRequest Snapshot;
 };
 
-// A command line that cannot be followed; its message says why.
-class EUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using platform::EUsageError;
 
 // The file name that stands for standard output.
 inline constexpr const char* StandardOutput = "-";
@@ -36,6 +33,6 @@ inline constexpr const char* StandardOutput = "-";
 // The usage text printed by --help and after a wrong command line.
 extern const char* const Usage;
 
-// Reads the arguments after the program name. Sliders and camera values are limited to the
+// Reads the arguments after the program name; EUsageError for a wrong command line. Sliders and camera values are limited to the
 // ranges the window keeps them in; a size must be 1..16384 on each side.
 TCommandLine ReadCommandLine(const std::vector<std::string>& Args);

@@ -4,7 +4,6 @@
 #include "platform/application.h"
 #include "platform/leakcheck.h"
 #include "platform/startup.h"
-#include "platform/terminaltext.h"
 #include "viewer/commandline.h"
 #include "viewer/snapshot.h"
 #include "viewer/unit1.h"
@@ -19,8 +18,7 @@ int main(int argc, char** argv)
     try {
         line = ReadCommandLine(args);
     } catch (const EUsageError& error) {
-        std::cerr << "Zoraridaradav: " << platform::TerminalMessage(error.what(), args) << "\n\n" << Usage;
-        return 2;
+        return platform::RefuseCommandLine(std::cerr, "Zoraridaradav", error, args, Usage);
     }
     if (line.Kind == TCommandLine::TKind::Help) {
         std::cout << Usage;

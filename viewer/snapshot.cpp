@@ -1,10 +1,10 @@
 #include "viewer/snapshot.h"
 
 #include "glpanel/oglpanel.h"
+#include "platform/commandline.h"
 #include "platform/errors.h"
 #include "platform/offscreengl.h"
 #include "platform/savefile.h"
-#include "platform/terminaltext.h"
 #include "viewer/modellists.h"
 #include "viewer/picture.h"
 #include "viewer/scene.h"
@@ -49,8 +49,7 @@ int RunSnapshot(const TSnapshotRequest& Request, std::ostream& Errors)
         return 0;
     } catch (const std::exception& error) {
         // The file's name comes from the command line: shown so that it cannot drive the terminal.
-        const std::string message = platform::DisplayText(platform::ErrorMessage(error));
-        Errors << "Zoraridaradav: " << platform::TerminalMessage(message, {Request.File}) << "\n";
+        platform::TellError(Errors, "Zoraridaradav", error, {Request.File});
         return 1;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/messagebox.h"
+#include "platform/pathnames.h"
 #include "platform/scale.h"
 
 #include "platform/savefile.h"
@@ -175,7 +176,7 @@ void MaskFloatingPointExceptions()
 
 std::string ApplicationTitle(const std::string& programPath)
 {
-    std::string name = programPath.substr(programPath.rfind('/') + 1);
+    std::string name = ExtractFileName(programPath);
     name = name.substr(0, name.find('.'));
     for (size_t i = 1; i < name.size(); ++i)
         if (name[i] >= 'A' && name[i] <= 'Z')

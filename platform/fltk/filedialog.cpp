@@ -1,5 +1,6 @@
 #include "platform/filedialog.h"
 
+#include "platform/fltk/modal.h"
 #include "platform/pathnames.h"
 
 #include <FL/Fl.H>
@@ -85,10 +86,9 @@ bool ThereButUnreachable(const std::string& path)
 
 std::string FolderOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
+    // Without its last separator, but for the root's.
+    const std::string folder = ExtractFilePath(path);
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
 }
 
 std::string WorkingFolder()
@@ -210,9 +210,7 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
 {
     SpeakPolish();
     const std::string folder = save ? StartFolder(FileName) : FolderOf(FileName);
-    const size_t slash = FileName.rfind('/');
-    const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-    const std::string start = (folder.empty() ? WorkingFolder() : folder) + "/" + name;
+    const std::string start = (folder.empty() ? WorkingFolder() : folder) + "/" + ExtractFileName(FileName);
 
     Fl_File_Chooser chooser(start.c_str(), ChooserFilter(Filter).c_str(),
                             save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
@@ -225,14 +223,11 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
     // The name field holds the folder and the offered name, the name selected: what is typed
     // takes its place, as in any desktop's dialog.
     if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window())) {
-        const std::string value = field->value();
-        field->position(field->size(), int(value.rfind('/') + 1));
+        field->position(field->size(), int(ExtractFilePath(field->value()).size()));
     }
     if (AnswerForTests)
         AnswerForTests(chooser);
-    // A timed wait: a dialog closed from inside a nested loop (a timer's handler) is seen at once.
-    while (chooser.shown())
-        Fl::wait(0.25);
+    fltk::RunModal(chooser);
     if (!chooser.value() || !*chooser.value())
         return false;
     FileName = save ? WithDefaultExtension(chooser.value(), defaultExt) : chooser.value();

@@ -344,9 +344,9 @@ void TMainMenu::CreatePeer()
                 const std::string path = within + item->Caption;
                 if (item->Items().empty()) {
                     const TShortCut& key = item->ShortCut;
-                    bar->add(path.c_str(), key.Key ? (key.Ctrl ? FL_CTRL : 0) + key.Key : 0, [](Fl_Widget*, void* chosen) {
-                        TApplication::Guarded([&] { static_cast<TMenuItem*>(chosen)->Click(); });
-                    }, item.get());
+                    bar->add(path.c_str(), key.Key ? (key.Ctrl ? FL_CTRL : 0) + key.Key : 0,
+                             GuardedCallback<TMenuItem, [](TMenuItem& chosen, Fl_Widget&) { chosen.Click(); }>,
+                             item.get());
                 } else {
                     bar->add(path.c_str(), 0, nullptr, item.get(), FL_SUBMENU);
                     add(item->Items(), path + "/");
@@ -382,9 +382,7 @@ void TButton::CreatePeer()
 {
     const TPlace place(*this);
     auto* button = new TButtonWidget(place.x, place.y, place.w, place.h);
-    button->callback([](Fl_Widget*, void* control) {
-        TApplication::Guarded([&] { static_cast<TButton*>(control)->Click(); });
-    }, this);
+    button->callback(GuardedCallback<TButton, [](TButton& control, Fl_Widget&) { control.Click(); }>, this);
     Attach(*this, button);
 }
 
@@ -417,9 +415,9 @@ void TComboBox::CreatePeer()
     combo->textsize(ToolkitSizeOf(Font()));
     for (const std::string& item : Items)
         combo->add(item.c_str());
-    combo->callback([](Fl_Widget* widget, void* control) {
-        TApplication::Guarded([&] { static_cast<TComboBox*>(control)->Chosen(static_cast<Fl_Choice*>(widget)->value()); });
-    }, this);
+    combo->callback(GuardedCallback<TComboBox, [](TComboBox& control, Fl_Widget& widget) {
+                        control.Chosen(static_cast<Fl_Choice&>(widget).value());
+                    }>, this);
     Attach(*this, combo, [this, combo] { combo->value(ItemIndex()); });
 }
 
@@ -438,12 +436,11 @@ void TPageControl::CreatePeer()
     auto* tabs = new Fl_Tabs(place.x, place.y, place.w, place.h);
     CreateChildren(*this);
     tabs->end();
-    tabs->callback([](Fl_Widget* widget, void* control) {
-        auto* pages = static_cast<TPageControl*>(control);
-        for (const auto& page : pages->Controls())
-            if (WidgetOf(*page) == static_cast<Fl_Tabs*>(widget)->value())
-                TApplication::Guarded([&] { pages->PageChosen(static_cast<TTabSheet*>(page.get())); });
-    }, this);
+    tabs->callback(GuardedCallback<TPageControl, [](TPageControl& pages, Fl_Widget& widget) {
+                       for (const auto& page : pages.Controls())
+                           if (WidgetOf(*page) == static_cast<Fl_Tabs&>(widget).value())
+                               pages.PageChosen(static_cast<TTabSheet*>(page.get()));
+                   }>, this);
     Attach(*this, tabs, [this, tabs] {
         if (ActivePage() && WidgetOf(*ActivePage()))
             tabs->value(WidgetOf(*ActivePage()));

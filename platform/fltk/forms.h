@@ -3,6 +3,7 @@
 // desktop's scale, in the form's font; the widgets' events run the controls' handlers inside the
 // application's guard.
 
+#include "platform/application.h"
 #include "platform/controls.h"
 
 #include <functional>
@@ -25,6 +26,15 @@ public:
     // What else of the control the widget shows, brought up to date after the common part.
     std::function<void()> Refresh;
 };
+
+// A toolkit callback that runs `Event(control, widget)` inside the application's guard, the
+// control being the one the callback carries as its data: the one way a widget's event reaches
+// its control's handlers.
+template <class TControl, auto Event>
+void GuardedCallback(Fl_Widget* widget, void* control)
+{
+    TApplication::Guarded([&] { Event(*static_cast<TControl*>(control), *widget); });
+}
 
 // The widget of a control of a created form; nullptr before.
 Fl_Widget* WidgetOf(const TControl& control);

@@ -1,6 +1,8 @@
 #include "platform/messagebox.h"
 
+#include "platform/fltk/modal.h"
 #include "platform/scale.h"
+#include "platform/utf8.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -144,15 +146,6 @@ private:
     int m_answer = -1;
 };
 
-// The length of the UTF-8 character starting at byte `i`.
-size_t CharLength(const std::string& text, size_t i)
-{
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-        ++n;
-    return n;
-}
-
 std::string FitWord(const std::string& word, int width)
 {
     if (fl_width(word.c_str(), int(word.size())) <= width)
@@ -164,14 +157,10 @@ std::string FitWord(const std::string& word, int width)
     bool front = true;
     while (head < tail) {
         size_t nextHead = head, nextTail = tail;
-        if (front) {
-            nextHead += CharLength(word, head);
-        } else {
-            size_t start = tail - 1;
-            while (start > head && (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80)
-                --start;
-            nextTail = start;
-        }
+        if (front)
+            nextHead = NextCharacter(word, head);
+        else
+            nextTail = std::max(head, CharacterStart(word, tail - 1));
         const std::string candidate = word.substr(0, nextHead) + ellipsis + word.substr(nextTail);
         if (nextHead > nextTail || fl_width(candidate.c_str(), int(candidate.size())) > width)
             break;
@@ -214,9 +203,7 @@ int MessageBox(const std::string& caption, const std::string& text, TBoxIcon ico
     TMessageBoxWindow box({caption, text, text, icon, buttons, ++serial}, escapeButton);
     OpenBoxes().push_back(&box);
     box.show();
-    // A timed wait: a box answered from inside a nested loop (a timer's handler) is seen at once.
-    while (box.shown())
-        Fl::wait(0.25);
+    fltk::RunModal(box);
     OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
     return box.Result() < 0 ? escapeButton : box.Result();
 }

@@ -1,6 +1,7 @@
 #include "platform/fltk/trackbar.h"
 
 #include "platform/application.h"
+#include "platform/fltk/forms.h"
 #include "platform/scale.h"
 
 #include <FL/Fl.H>
@@ -18,11 +19,10 @@ TTrackBarWidget::TTrackBarWidget(int x, int y, int w, int h) : Fl_Slider(FL_VERT
     step(1);
     // Each change the user makes reaches OnChange at once, not only at the release.
     when(FL_WHEN_CHANGED);
-    callback([](Fl_Widget* self, void*) {
-        auto* bar = static_cast<TTrackBarWidget*>(self);
-        if (bar->OnChange)
-            TApplication::Guarded(bar->OnChange);
-    });
+    callback(GuardedCallback<TTrackBarWidget, [](TTrackBarWidget& bar, Fl_Widget&) {
+                 if (bar.OnChange)
+                     bar.OnChange();
+             }>, this);
 }
 
 void TTrackBarWidget::SetRange(int min, int max)

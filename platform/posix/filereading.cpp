@@ -1,4 +1,5 @@
 #include "platform/filereading.h"
+#include "platform/posix/interrupted.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,11 +27,7 @@ void Refuse(const std::string& path, mode_t mode, bool regularOnly)
 // Reads up to `size` bytes, going on after interruptions; the error number when reading fails.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size)
 {
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0 || errno != EINTR)
-            return count;
-    }
+    return RetryInterrupted([&] { return ::read(fd, buffer, size); });
 }
 
 }  // namespace
@@ -86,7 +83,7 @@ std::size_t ReadStandardInput(char* buffer, std::size_t size)
 {
     const ssize_t count = ReadSome(STDIN_FILENO, buffer, size);
     if (count < 0)
-        throw Exception("Cannot read standard input: " + FileErrorReason(errno));
+        throw CannotReadStandardInput(errno);
     return static_cast<std::size_t>(count);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/programstart.h"
+#include "platform/posix/interrupted.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,8 +29,7 @@ void KeepOnlyStandardFiles(int openMax)
 
 void Report(int fd, int error)
 {
-    while (write(fd, &error, sizeof error) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return write(fd, &error, sizeof error); });
 }
 
 }  // namespace
@@ -101,14 +101,11 @@ int StartProgram(const std::string& path)
 
     close(report[1]);
     int error = 0;
-    ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    const ssize_t got = RetryInterrupted([&] { return read(report[0], &error, sizeof error); });
     if (got != static_cast<ssize_t>(sizeof error))
         error = 0;
     close(report[0]);
-    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return waitpid(middle, nullptr, 0); });
     return error;
 }
 

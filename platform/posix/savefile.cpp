@@ -1,6 +1,9 @@
 #include "platform/savefile.h"
 
 #include "platform/errors.h"
+#include "platform/pathnames.h"
+#include "platform/posix/interrupted.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,16 +27,6 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path)
-{
-    throw EFCreateError("Cannot create file " + path);
-}
-
-[[noreturn]] void WriteFailed()
-{
-    throw EWriteError("Stream write error");
-}
-
 void StopIfCancelled(const TSaveCancel* cancel)
 {
     if (cancel && cancel->Cancelled())
@@ -44,8 +37,7 @@ void StopIfCancelled(const TSaveCancel* cancel)
 void WaitForRoom(int fd, const TSaveCancel* cancel)
 {
     pollfd waited[2] = {{fd, POLLOUT, 0}, {cancel ? cancel->Descriptor() : -1, POLLIN, 0}};
-    while (::poll(waited, 2, -1) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return ::poll(waited, 2, -1); });
     StopIfCancelled(cancel);
 }
 
@@ -55,10 +47,8 @@ bool WriteAll(int fd, std::string_view data, const TSaveCancel* cancel)
 {
     while (!data.empty()) {
         StopIfCancelled(cancel);
-        const ssize_t written = ::write(fd, data.data(), data.size());
+        const ssize_t written = RetryInterrupted([&] { return ::write(fd, data.data(), data.size()); });
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 WaitForRoom(fd, cancel);
                 continue;
@@ -114,10 +104,7 @@ int OpenInPlace(const std::string& path, const std::string& target, TPipeWait pi
 {
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY |
                       (pipeWait == TPipeWait::FailWithoutReader ? O_NONBLOCK : 0);
-    int fd;
-    do
-        fd = ::open(target.c_str(), flags);
-    while (fd < 0 && errno == EINTR);
+    const int fd = RetryInterrupted([&] { return ::open(target.c_str(), flags); });
     if (fd < 0)
         CannotCreate(path);
     const int status = ::fcntl(fd, F_GETFL);
@@ -193,10 +180,8 @@ void WriteInPlace(const std::string& path, const std::string& target, const TCon
         WriteFailed();
     const int fd = OpenInPlace(path, target, TPipeWait::WaitForReader);
     try {
-        int reserved;
-        do
-            reserved = size ? ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) : 0;
-        while (reserved != 0 && errno == EINTR);
+        const int reserved =
+            size ? RetryInterrupted([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)); }) : 0;
         // A file system that cannot reserve space gets the content written as it is.
         if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
             WriteFailed();
@@ -295,10 +280,8 @@ private:
 std::string TemporaryName(const std::string& name, const std::string& suffix, size_t longest)
 {
     const size_t room = longest > suffix.size() + 1 ? longest - suffix.size() - 1 : 0;
-    size_t kept = std::min(name.size(), room);
     // Cut before a character's continuation bytes, so that the name stays readable text.
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
+    const size_t kept = CharacterStart(name, std::min(name.size(), room));
     return "." + name.substr(0, kept) + suffix;
 }
 
@@ -315,9 +298,8 @@ int CreateTemporary(const std::string& target, mode_t mode, TTemporaryGuard& gua
                     std::string& temporary)
 {
     static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = ExtractFilePath(target);
+    const std::string name = ExtractFileName(target);
     const size_t longest = LongestName(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // The process number and the counter keep the name unique, however short NAME becomes.
@@ -363,10 +345,7 @@ std::string Target(const std::string& path)
         if (size_t(length) == sizeof link)
             CannotCreate(path);
         const std::string named(link, size_t(length));
-        const size_t slash = target.rfind('/');
-        target = named.front() == '/' || slash == std::string::npos
-                     ? named
-                     : target.substr(0, slash + 1) + named;
+        target = named.front() == '/' ? named : ExtractFilePath(target) + named;
     }
 }
 

@@ -138,7 +138,7 @@ std::size_t ReadStandardInput(char* buffer, std::size_t size)
     if (input == nullptr || input == INVALID_HANDLE_VALUE)
         return 0;
     if (!ReadSome(input, buffer, size, count))
-        throw Exception("Cannot read standard input: " + FileErrorReason(FileErrorNumber(GetLastError())));
+        throw CannotReadStandardInput(FileErrorNumber(GetLastError()));
     return count;
 }
 

@@ -13,16 +13,6 @@
 namespace platform {
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path)
-{
-    throw EFCreateError("Cannot create file " + path);
-}
-
-[[noreturn]] void WriteFailed()
-{
-    throw EWriteError("Stream write error");
-}
-
 void StopIfCancelled(const TSaveCancel* cancel)
 {
     if (cancel && cancel->Cancelled())

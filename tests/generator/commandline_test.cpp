@@ -496,7 +496,7 @@ TEST_F(CommandLine, TextsOfTheUserAreShownEscapedAndShortened)
     const ChildResult unknown = Run("C.UTF-8", {"--\x1b]0;title\a"});
     EXPECT_TRUE(unknown.Exited(2)) << unknown.Describe();
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
-              "Trasownik: unknown argument '--\\x1b]0;title\\x07'");
+              "Trasownik: unknown argument \"--\\x1b]0;title\\x07\"");
 
     const std::string name = "\x1b[31m" + std::string(300, 'n');
     const ChildResult path = Run("C.UTF-8", Args(grid, grid, (folder / "missing" / name).string()));

@@ -35,6 +35,20 @@ TEST(PathNames, TrailingSeparatorIsAddedOnlyWhenMissing)
         EXPECT_EQ(platform::IncludeTrailingPathDelimiter(c.folder), c.expected) << c.folder;
 }
 
+TEST(PathNames, PathSplitsAtItsLastSeparatorIntoFolderAndFileName)
+{
+    // Each path given as its folder and its file name, which joined make the path.
+    const std::pair<std::string, std::string> parts[] = {
+        {"/media/cdrom/Software/", "main.html"}, {"/", "fonts"}, {"", "a.dyr"}, {"schematy/", ""},
+        {"/", "a\\b.dyr"},  // a backslash is a letter of the name here
+        {"", ""},
+    };
+    for (const auto& [folder, file] : parts) {
+        EXPECT_EQ(platform::ExtractFilePath(folder + file), folder) << folder + file;
+        EXPECT_EQ(platform::ExtractFileName(folder + file), file) << folder + file;
+    }
+}
+
 TEST(PathNames, CurrentDirectoryIsTheProcessFolder)
 {
     char expected[4096];

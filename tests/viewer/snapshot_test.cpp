@@ -157,6 +157,12 @@ TEST_F(Snapshot, TextsOfTheCommandLineCannotDriveTheTerminal)
     EXPECT_TRUE(wrong.Exited(2)) << wrong.Describe();
     EXPECT_NE(wrong.err.find("\"\\x1b[2J5\""), std::string::npos) << wrong.err;
 
+    // Quoted as Trasownik quotes it.
+    const ChildResult unknown = Run({"--\x1b]0;title\a"});
+    EXPECT_TRUE(unknown.Exited(2)) << unknown.Describe();
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+              "Zoraridaradav: unknown argument \"--\\x1b]0;title\\x07\"");
+
     const std::string name = (folder / "missing").string() + "/\x1b]0;title\a" + std::string(300, 'n');
     const ChildResult uncreatable = Run({"--snapshot", name});
     EXPECT_TRUE(uncreatable.Exited(1)) << uncreatable.Describe();

@@ -15,6 +15,8 @@ TEST(PathsOnWindows, BackslashSeparatesFolders)
     EXPECT_EQ(platform::SystemPath("Software\\Trasownik\\Trasownik.exe"), "Software\\Trasownik\\Trasownik.exe");
     EXPECT_EQ(platform::IncludeTrailingPathDelimiter("D:\\Płyta"), "D:\\Płyta\\");
     EXPECT_EQ(platform::IncludeTrailingPathDelimiter("D:\\"), "D:\\");
+    EXPECT_EQ(platform::ExtractFilePath("D:\\Płyta\\a.dyr"), "D:\\Płyta\\");
+    EXPECT_EQ(platform::ExtractFileName("D:\\Płyta\\a.dyr"), "a.dyr");
 }
 
 TEST(PathsOnWindows, CurrentDirectoryWithPolishLettersComesAsUtf8)
