@@ -321,6 +321,12 @@ void XClient::Close(unsigned long window) const
     XSendEvent(m_display, window, False, NoEventMask, &event);
 }
 
+void XClient::Destroy(unsigned long window) const
+{
+    ErrorsIgnored ignored(m_display);
+    XDestroyWindow(m_display, window);
+}
+
 void XClient::Sync() const
 {
     XSync(m_display, False);

@@ -85,6 +85,8 @@ public:
     void Type(const std::string& text);
     // Asks the window to close, as its close button does.
     void Close(unsigned long window) const;
+    // Destroys the window, as a tool (xdotool windowclose) or a session's end does.
+    void Destroy(unsigned long window) const;
     // Waits until the server has done all that was sent.
     void Sync() const;
 
