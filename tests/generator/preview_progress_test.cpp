@@ -10,6 +10,7 @@
 #include "boxes.h"
 #include "forms.h"
 #include "panelframes.h"
+#include "panelwindow.h"
 #include "screen.h"
 #include "ui.h"
 
@@ -34,15 +35,11 @@ using namespace testsupport;
 namespace {
 
 // A panel whose draw handler the test sets, alone in a window of the given size.
-struct PanelForm {
-    Fl_Window owner;
-    TOGLPanel_safe* panel;
+struct PanelForm : PanelWindow<TOGLPanel_safe> {
     std::function<void()> draw;
 
-    PanelForm(int width, int height) : owner(width, height)
+    PanelForm(int width, int height) : PanelWindow<TOGLPanel_safe>(width, height)
     {
-        panel = new TOGLPanel_safe(&owner, 0, 0, width, height);
-        owner.end();
         panel->UstawienieRC = [](Fl_Widget*) {
             glClearColor(1, 1, 1, 1);
             glPointSize(2);
@@ -51,8 +48,7 @@ struct PanelForm {
             if (draw)
                 draw();
         };
-        owner.show();
-        EXPECT_TRUE(WaitUntil([&] { return owner.visible() && panel->visible(); }));
+        Show();
     }
 };
 
