@@ -64,30 +64,16 @@ bool NamesRead(Display* display, Window window, const std::string& title)
     return ReadName(display, window, XA_WM_NAME) == title && ReadName(display, window, XA_WM_ICON_NAME) == title;
 }
 
-// A window whose WM_NAME reads `title`, with its class, searched below `window`.
-Window FindWindow(Display* display, Window window, const std::string& title)
-{
-    if (ReadName(display, window, XA_WM_NAME) == title)
-        return window;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindow(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-// Waits, without the toolkit's loop, for another program's window that reads `title`.
-Window WaitForWindow(Display* display, const std::string& title)
+// Waits, without the toolkit's loop, for another program's top-level window whose WM_NAME (not
+// its _NET_WM_NAME, which the X client finds by) reads `title`.
+Window WaitForWindow(const testsupport::XClient& x, const std::string& title)
 {
     Window found = 0;
     testsupport::WaitFor([&] {
-        XSync(display, False);
-        return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0;
+        for (const Window window : x.TopLevels())
+            if (ReadName(x.Connection(), window, XA_WM_NAME) == title)
+                found = window;
+        return found != 0;
     });
     return found;
 }
@@ -140,7 +126,7 @@ TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
         options.workingFolder = STAGED_CD;
         options.timeout = std::chrono::milliseconds(30000);
         testsupport::ChildProcess child = testsupport::StartProgram(c.program, {}, options);
-        const Window window = WaitForWindow(other, c.title);
+        const Window window = WaitForWindow(x, c.title);
         ASSERT_NE(window, 0u) << c.program << ": no window reads \"" << c.title << "\"";
         EXPECT_EQ(ReadName(other, window, XA_WM_ICON_NAME), c.title);
         EXPECT_EQ(ReadClass(other, window), c.xclass) << c.program;
@@ -150,7 +136,7 @@ TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
             x.MoveMouse(place.x + place.width / 2, place.y + place.height / 2);
             XSetInputFocus(other, window, RevertToPointerRoot, CurrentTime);
             x.Key(XK_o, {XK_Control_L});
-            const Window dialog = WaitForWindow(other, "Otwórz");
+            const Window dialog = WaitForWindow(x, "Otwórz");
             ASSERT_NE(dialog, 0u) << "no dialog reads \"Otwórz\"";
             EXPECT_EQ(ReadName(other, dialog, XA_WM_ICON_NAME), "Otwórz");
             EXPECT_EQ(ReadClass(other, dialog), c.xclass);
