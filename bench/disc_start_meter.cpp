@@ -18,9 +18,7 @@
 //                    [--only NAME]...
 // e.g. xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/disc_start_meter build/lumidor-cd
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xclient.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -179,84 +177,6 @@ pid_t Start(const fs::path& root, const std::string& program)
     return child;
 }
 
-// ---- The screen ----
-
-class ScreenWatch {
-public:
-    ScreenWatch() : m_display(XOpenDisplay(nullptr))
-    {
-        // Windows come and go while they are looked at: no error ends the meter.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~ScreenWatch()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool Open() const { return m_display; }
-
-    std::set<Window> TopLevels() const
-    {
-        std::set<Window> windows;
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
-            windows.insert(children, children + count);
-            XFree(children);
-        }
-        return windows;
-    }
-
-    // The process that says it owns the window (_NET_WM_PID), 0 when it does not say.
-    pid_t Owner(Window window) const
-    {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        pid_t pid = 0;
-        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False,
-                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-            data) {
-            if (items == 1)
-                pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        return pid;
-    }
-
-    // The pixels (0xRRGGBB) of a mapped window as the screen shows it; empty when it is not mapped.
-    std::vector<uint32_t> Pixels(Window window) const
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
-            return {};
-        const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int screenHeight = DisplayHeight(m_display, DefaultScreen(m_display));
-        const int x = std::max(0, attributes.x), y = std::max(0, attributes.y);
-        const int width = std::min(attributes.x + attributes.width, screenWidth) - x;
-        const int height = std::min(attributes.y + attributes.height, screenHeight) - y;
-        if (width <= 0 || height <= 0)
-            return {};
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        std::vector<uint32_t> pixels;
-        pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i)
-                pixels.push_back(image->bits_per_pixel == 32
-                                     ? reinterpret_cast<uint32_t*>(image->data + j * image->bytes_per_line)[i] & 0xffffff
-                                     : static_cast<uint32_t>(XGetPixel(image, i, j) & 0xffffff));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-private:
-    Display* m_display;
-};
-
 // ---- The programs and their first pictures ----
 
 struct Program {
@@ -296,21 +216,22 @@ const Program Programs[] = {
 
 // Starts the program from `root` and returns the seconds until its first picture shows, or -1
 // when it does not within `timeout`. `whenShown` runs at that moment, before the program ends.
-double TimeToPicture(const ScreenWatch& screen, const fs::path& root, const Program& program, Clock::duration timeout,
+double TimeToPicture(const testsupport::XClient& screen, const fs::path& root, const Program& program, Clock::duration timeout,
                      const std::function<void()>& whenShown = [] {})
 {
-    const std::set<Window> before = screen.TopLevels();
+    const std::vector<unsigned long> tops = screen.TopLevels();
+    const std::set<unsigned long> before(tops.begin(), tops.end());
     const Clock::time_point start = Clock::now();
     const pid_t child = Start(root, program.path);
     double result = -1;
     while (Clock::now() - start < timeout && !Interrupted) {
-        for (const Window window : screen.TopLevels()) {
+        for (const unsigned long window : screen.TopLevels()) {
             if (before.count(window))
                 continue;
             const pid_t owner = screen.Owner(window);
             if (owner != 0 && owner != child)
                 continue;
-            if (program.shown(screen.Pixels(window))) {
+            if (program.shown(screen.Grab(screen.Place(window)).pixels)) {
                 result = Seconds(Clock::now() - start);
                 break;
             }
@@ -518,7 +439,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: needs root, to mount the simulated CD drive\n", argv[0]);
         return 1;
     }
-    const ScreenWatch screen;
+    const testsupport::XClient screen;
     if (!screen.Open()) {
         std::fprintf(stderr, "%s: no display (run it under xvfb-run)\n", argv[0]);
         return 1;

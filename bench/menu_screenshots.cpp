@@ -6,17 +6,14 @@
 #include "menu/unit1.h"
 #include "platform/application.h"
 #include "platform/fltk/forms.h"
+#include "xclient.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include <png.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -32,24 +29,8 @@ bool Save(const Fl_Window& form, const std::string& file)
 {
     Fl::flush();
     RunEventsFor(0.3);
-    XSync(fl_display, False);
-    XImage* grabbed = XGetImage(fl_display, fl_xid(&form), 0, 0, unsigned(form.w()), unsigned(form.h()), AllPlanes, ZPixmap);
-    if (!grabbed)
-        return false;
-    std::vector<unsigned char> rgb;
-    for (int y = 0; y < form.h(); ++y)
-        for (int x = 0; x < form.w(); ++x) {
-            const unsigned long p = XGetPixel(grabbed, x, y);
-            rgb.insert(rgb.end(), {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p});
-        }
-    XDestroyImage(grabbed);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(form.w());
-    image.height = png_uint_32(form.h());
-    image.format = PNG_FORMAT_RGB;
-    const bool saved = png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), 0, nullptr);
+    testsupport::XClient screen(fl_display);
+    const bool saved = screen.Grab(screen.Place(fl_xid(&form))).SavePng(file);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", file.c_str());
     return saved;
 }

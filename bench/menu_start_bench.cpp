@@ -8,8 +8,7 @@
 // "Shown" means the start page's background (#f4f6f8) has reached the screen at the view's
 // bottom-left corner (the form's point (240, 380)).
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xclient.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,41 +34,13 @@ double NowMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-Window FindWindow(Display* display, Window window, const char* caption)
+bool PageShown(const testsupport::XClient& x)
 {
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool found = std::string(name) == caption;
-        XFree(name);
-        if (found)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindow(display, children[i], caption);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-bool PageShown(Display* display)
-{
-    const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
+    const testsupport::XWindow form = x.FindWindow("CD-ROM Content");
     if (!form)
         return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, form, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    XImage* image = XGetImage(display, form, 240, 380, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return pixel == 0xf4f6f8;
+    const testsupport::ScreenImage corner = x.Grab(form.x + 240, form.y + 380, 1, 1);
+    return !corner.Empty() && corner.Pixel(0, 0) == 0xf4f6f8;
 }
 
 // Clock ticks of CPU the process has used, and its peak resident memory in KiB.
@@ -104,7 +75,7 @@ struct Start {
 
 // Starts the CD's menu from its root; waits for the start page; with `idle`, measures the idle
 // menu for that many seconds. The menu (and what it started) is ended afterwards.
-Start RunOnce(Display* display, const std::string& cd, double idle)
+Start RunOnce(const testsupport::XClient& x, const std::string& cd, double idle)
 {
     Start result;
     const double startedAt = NowMs();
@@ -119,7 +90,7 @@ Start RunOnce(Display* display, const std::string& cd, double idle)
     }
     setpgid(child, child);
     while (NowMs() - startedAt < 60000) {
-        if (PageShown(display)) {
+        if (PageShown(x)) {
             result.shownMs = NowMs() - startedAt;
             break;
         }
@@ -137,7 +108,7 @@ Start RunOnce(Display* display, const std::string& cd, double idle)
     kill(-child, SIGTERM);
     waitpid(child, nullptr, 0);
     // The next start finds the window gone.
-    while (FindWindow(display, DefaultRootWindow(display), "CD-ROM Content"))
+    while (x.FindWindow("CD-ROM Content"))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return result;
 }
@@ -165,28 +136,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s CD-FOLDER [CD-FOLDER...] [-n STARTS]\n", argv[0]);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    const testsupport::XClient x;
+    if (!x.Open()) {
         std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 1;
     }
-    // Windows come and go while they are looked for: what went meanwhile is no error here.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     std::vector<std::vector<double>> shown(cds.size());
     for (const std::string& cd : cds)
-        RunOnce(display, cd, 0);  // warms the page cache; not counted
+        RunOnce(x, cd, 0);  // warms the page cache; not counted
     for (int i = 0; i < starts; ++i)
         for (size_t c = 0; c < cds.size(); ++c) {
-            const Start start = RunOnce(display, cds[c], 0);
+            const Start start = RunOnce(x, cds[c], 0);
             shown[c].push_back(start.shownMs);
             std::fprintf(stderr, "start %d, %s: %.1f ms\n", i + 1, cds[c].c_str(), start.shownMs);
         }
     for (size_t c = 0; c < cds.size(); ++c) {
-        const Start idle = RunOnce(display, cds[c], 5);
+        const Start idle = RunOnce(x, cds[c], 5);
         std::printf("%s: start page shown, median of %d warm starts %.1f ms; idle CPU %.2f %% (5 s); "
                     "peak memory %ld KiB\n",
                     cds[c].c_str(), starts, Median(shown[c]), idle.idleCpuPercent, idle.peakKiB);
     }
-    XCloseDisplay(display);
     return 0;
 }

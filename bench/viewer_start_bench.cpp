@@ -8,8 +8,7 @@
 //
 // "First frame": the yellow sample shows in the middle of the window "Lumidor".
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xclient.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -36,50 +35,12 @@ double NowMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The place of the mapped top-level window "Lumidor", if there is one yet (searched two levels
-// down, for a window manager's frame).
-bool FindWindow(Display* display, Window under, int depth, int& x, int& y)
+// How many pixels of the image look like the yellow sample.
+int YellowPixels(const testsupport::ScreenImage& image)
 {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            found = std::string(name) == "Lumidor";
-            XFree(name);
-        }
-        if (found) {
-            Window child;
-            XTranslateCoordinates(display, children[i], DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        } else if (depth > 0) {
-            found = FindWindow(display, children[i], depth - 1, x, y);
-        }
-    }
-    XFree(children);
-    return found;
-}
-
-// How many pixels of the area look like the yellow sample.
-int YellowPixels(Display* display, int x, int y, int width, int height)
-{
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes,
-                              ZPixmap);
-    if (!image)
-        return 0;
-    int n = 0;
-    for (int j = 0; j < height; ++j)
-        for (int i = 0; i < width; ++i) {
-            const unsigned long p = XGetPixel(image, i, j) & 0xffffff;
-            n += (p >> 16) > 100 && ((p >> 8) & 0xff) > 100 && (p & 0xff) < 40;
-        }
-    XDestroyImage(image);
-    return n;
+    return int(std::count_if(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) {
+        return (p >> 16) > 100 && ((p >> 8) & 0xff) > 100 && (p & 0xff) < 40;
+    }));
 }
 
 double ResidentMB(pid_t pid, const char* key)
@@ -99,7 +60,7 @@ struct Start {
 
 // Starts the program in its own folder and waits for its first frame (60 s at most); the program
 // is then killed.
-Start TimeOneStart(Display* display, const std::string& program)
+Start TimeOneStart(const testsupport::XClient& x, const std::string& program)
 {
     Start result;
     const double startedAt = NowMs();
@@ -113,10 +74,10 @@ Start TimeOneStart(Display* display, const std::string& program)
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    int x = 0, y = 0;
     while (NowMs() - startedAt < 60000) {
         // The sample lies in the middle of the picture area, below the menu bar.
-        if (FindWindow(display, DefaultRootWindow(display), 2, x, y) && YellowPixels(display, x + 236, y + 197, 200, 200) > 500) {
+        const testsupport::XWindow form = x.FindWindow("Lumidor");
+        if (form && YellowPixels(x.Grab(form.x + 236, form.y + 197, 200, 200)) > 500) {
             result.ms = NowMs() - startedAt;
             result.peakMB = ResidentMB(child, "VmHWM");
             break;
@@ -145,19 +106,18 @@ int main(int argc, char** argv)
     }
     const std::string programs[2] = {fs::absolute(argv[1]).string(), fs::absolute(argv[2]).string()};
     const int starts = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    const testsupport::XClient x;
+    if (!x.Open()) {
         std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 1;
     }
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     std::vector<double> times[2], peaks[2];
     // The first start of each warms the file cache; not counted.
     for (const std::string& program : programs)
-        TimeOneStart(display, program);
+        TimeOneStart(x, program);
     for (int i = 0; i < starts; ++i)
         for (int k = 0; k < 2; ++k) {
-            const Start start = TimeOneStart(display, programs[k]);
+            const Start start = TimeOneStart(x, programs[k]);
             times[k].push_back(start.ms);
             peaks[k].push_back(start.peakMB);
             std::fprintf(stderr, "start %d of %s: %.1f ms, peak %.1f MB\n", i + 1, programs[k].c_str(), start.ms,
@@ -167,6 +127,5 @@ int main(int argc, char** argv)
         std::printf("%s: first frame after %.1f ms (median of %d), peak resident %.1f MB\n", programs[k].c_str(),
                     Median(times[k]), starts, Median(peaks[k]));
     std::printf("ratio B / A: %.3f\n", Median(times[1]) / Median(times[0]));
-    XCloseDisplay(display);
     return 0;
 }

@@ -36,6 +36,29 @@ void SetPreviewProjection(int Width, int Height)
     glMatrixMode(GL_MODELVIEW);
 }
 
+void DrawPreviewPlot(int Width, int Height)
+{
+    glClear(GL_COLOR_BUFFER_BIT);
+    SetPreviewProjection(Width, Height);
+
+    glColor3f(0.95f, 0.95f, 1.0f);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex2f(0, 0);
+    for (int i = 0; i <= 100; ++i) {
+        const double angle = i * 2 * std::numbers::pi / 100;
+        glVertex2f(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+    }
+    glEnd();
+
+    glLineWidth(2);
+    glColor3f(0.5f, 0.2f, 0.2f);
+    glBegin(GL_LINES);
+    glVertex2f(0, 0);
+    glVertex2f(0, -1);
+    glEnd();
+    glLineWidth(1);
+}
+
 std::array<double, 2> PreviewPixelScale(int Width, int Height)
 {
     // The projection's scale at the plot's distance, then the viewport's half size.
@@ -86,25 +109,7 @@ void TPreviewPicture::Start(int Width, int Height, int DrawnWidth, int DrawnHeig
     picture.Resize(DrawnWidth, DrawnHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, picture.Framebuffer());
 
-    glClear(GL_COLOR_BUFFER_BIT);
-    SetPreviewProjection(Width, Height);
-
-    glColor3f(0.95f, 0.95f, 1.0f);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(0, 0);
-    for (int i = 0; i <= 100; ++i) {
-        const double angle = i * 2 * std::numbers::pi / 100;
-        glVertex2f(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-    }
-    glEnd();
-
-    glLineWidth(2);
-    glColor3f(0.5f, 0.2f, 0.2f);
-    glBegin(GL_LINES);
-    glVertex2f(0, 0);
-    glVertex2f(0, -1);
-    glEnd();
-    glLineWidth(1);
+    DrawPreviewPlot(Width, Height);
 
     phase = TPhase::Trace;
     next = 0;
@@ -156,7 +161,7 @@ void TPreviewPicture::AddPieces(const TLicz& Scan)
     // The trace: a line strip through every position. Each piece starts at the vertex where the
     // last one ended, so the strip stays unbroken.
     if (phase == TPhase::Trace) {
-        glColor3f(0.6f, 0.4f, 0.4f);
+        glColor3fv(preview::TraceColour);
         while (next < Scan.size()) {
             std::size_t filled = 0;
             if (next > 0) {
@@ -184,7 +189,7 @@ void TPreviewPicture::AddPieces(const TLicz& Scan)
     }
 
     // The points, at the same positions computed again from the start.
-    glColor3f(0, 0, 0);
+    glColor3fv(preview::PointColour);
     while (next < Scan.size()) {
         std::size_t filled = 0;
         const std::size_t end = std::min(Scan.size(), next + ChunkSteps);

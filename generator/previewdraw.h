@@ -15,11 +15,17 @@
 // disc nearly fills the height.
 namespace preview {
 inline constexpr double FieldOfView = 45, Distance = 2.5, Near = 0.1, Far = 20;
+// The scan's trace, a line strip through its positions, and its points, one at each position.
+inline constexpr float TraceColour[3] = {0.6f, 0.4f, 0.4f}, PointColour[3] = {0, 0, 0};
 }
 
 // Sets the projection of a Width x Height picture from the preview's camera (model-view mode
 // afterwards).
 void SetPreviewProjection(int Width, int Height);
+// Draws the plot without a scan into the current frame buffer, whose viewport covers Width x
+// Height pixels: the white background, the pale disc of the arm's reach and the dark red mark
+// from the centre down, from the preview's camera (model-view mode afterwards).
+void DrawPreviewPlot(int Width, int Height);
 // Pixels per plot unit along x and y on a Width x Height picture, whose centre is the plot's
 // centre: a plot point (x, y) lands at (Width / 2 + x * scale[0], Height / 2 + y * scale[1])
 // pixels from the lower left corner.

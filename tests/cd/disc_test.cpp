@@ -7,14 +7,9 @@
 #include "child.h"
 #include "files.h"
 #include "wait.h"
+#include "xclient.h"
 
 #include <gtest/gtest.h>
-
-// After the test framework: Xlib's macros (None, Bool, Status) would clash with its names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -38,6 +33,8 @@ using testsupport::ChildOptions;
 using testsupport::ChildResult;
 using testsupport::RunProgram;
 using testsupport::StartProgram;
+using testsupport::XClient;
+using testsupport::XWindow;
 using testsupport::TempFolder;
 using testsupport::WaitFor;
 
@@ -164,121 +161,13 @@ TEST_F(Disc, ZoraridaradavDrawsTheApparatusAsTheSystemInstallDoes)
     EXPECT_TRUE(picture == testsupport::ReadFile(out / "system.bmp"));
 }
 
-// The screen through Xlib: windows by title, pixels, and the mouse through the XTEST extension.
-class Screen {
-public:
-    Screen() : m_display(XOpenDisplay(nullptr))
-    {
-        // Windows of other programs come and go while they are looked at: no error ends the test.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~Screen()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool Open() const { return m_display != nullptr; }
-
-    // A mapped top-level window with this title (_NET_WM_NAME) of one of the processes
-    // (_NET_WM_PID), and its place on the screen; 0 when there is none.
-    Window FindWindow(const std::string& title, const std::vector<pid_t>& pids, XRectangle& place) const
-    {
-        const Window root = DefaultRootWindow(m_display);
-        Window rootReturn, parent, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, root, &rootReturn, &parent, &children, &count))
-            return 0;
-        Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            if (Title(children[i]) != title || std::find(pids.begin(), pids.end(), Pid(children[i])) == pids.end())
-                continue;
-            place = {static_cast<short>(attributes.x), static_cast<short>(attributes.y),
-                     static_cast<unsigned short>(attributes.width), static_cast<unsigned short>(attributes.height)};
-            found = children[i];
-        }
-        XFree(children);
-        return found;
-    }
-
-    // Asks the window to close, as its close button does.
-    void Close(Window window) const
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XFlush(m_display);
-    }
-
-    // How many pixels of the area have exactly the colour 0xRRGGBB, and how many are dark.
-    void Count(int x, int y, int width, int height, unsigned long colour, int& same, int& dark) const
-    {
-        same = dark = 0;
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, width, height, AllPlanes, ZPixmap);
-        if (!image)
-            return;
-        for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i) {
-                const unsigned long pixel = XGetPixel(image, i, j) & 0xffffff;
-                same += pixel == colour;
-                dark += ((pixel >> 16) & 0xff) < 0x60 && ((pixel >> 8) & 0xff) < 0x60 && (pixel & 0xff) < 0x60;
-            }
-        XDestroyImage(image);
-    }
-
-    void Click(int x, int y) const
-    {
-        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-private:
-    pid_t Pid(Window window) const
-    {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        pid_t pid = 0;
-        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1, False,
-                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-            data) {
-            if (items == 1)
-                pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        return pid;
-    }
-
-    std::string Title(Window window) const
-    {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-        std::string title;
-        if (XGetWindowProperty(m_display, window, name, 0, 256, False, utf8, &type, &format, &items, &after, &data) ==
-                Success &&
-            data) {
-            title.assign(reinterpret_cast<char*>(data), items);
-            XFree(data);
-        }
-        return title;
-    }
-
-    Display* m_display;
-};
+// How many pixels of the image are dark.
+int DarkPixels(const testsupport::ScreenImage& image)
+{
+    return int(std::count_if(image.pixels.begin(), image.pixels.end(), [](std::uint32_t pixel) {
+        return (pixel >> 16) < 0x60 && ((pixel >> 8) & 0xff) < 0x60 && (pixel & 0xff) < 0x60;
+    }));
+}
 
 // Processes of the unprivileged user started from this program file (as the process's own mount
 // namespace names it).
@@ -301,14 +190,14 @@ std::vector<pid_t> ProcessesOf(const std::string& program)
 
 // The start page in the menu's view (233, 0, 440 x 389): its background over most of the view
 // and the heading's rule in its exact colour. A view the engine left empty fails here.
-void ExpectStartPage(const Screen& screen, const XRectangle& window)
+void ExpectStartPage(const XClient& screen, const XWindow& window)
 {
     const int viewX = window.x + 233, viewY = window.y;
-    int background = 0, dark = 0, rule = 0;
+    int background = 0, rule = 0;
     const bool shown = WaitFor(
         [&] {
-            screen.Count(viewX, viewY, 440, 389, 0xf4f6f8, background, dark);
-            screen.Count(viewX, viewY, 440, 60, 0x12406e, rule, dark);
+            background = screen.Grab(viewX, viewY, 440, 389).Count(0xf4f6f8);
+            rule = screen.Grab(viewX, viewY, 440, 60).Count(0x12406e);
             return background > 440 * 389 / 3 && rule > 300;
         },
         StartTimeout);
@@ -318,44 +207,36 @@ void ExpectStartPage(const Screen& screen, const XRectangle& window)
 // Started as the desktop starts a disc, by its autostart file.
 TEST_F(Disc, AutostartShowsTheMenusStartPageAndTheMenuStartsTheDiscsTrasownik)
 {
-    Screen screen;
+    XClient screen;
     ASSERT_TRUE(screen.Open());
     ChildOptions options;
     options.timeout = std::chrono::minutes(3);
     testsupport::ChildProcess autorun = StartProgram(UNSHARE, OnDisc({"./autorun.sh"}), options);
 
     const std::string cdmenu = std::string(DiscMount) + "/cdmenu";
-    XRectangle window{};
-    Window menu = 0;
-    ASSERT_TRUE(WaitFor([&] { return (menu = screen.FindWindow("CD-ROM Content", ProcessesOf(cdmenu), window)) != 0; },
+    XWindow menu;
+    ASSERT_TRUE(WaitFor([&] { return bool(menu = screen.FindWindow("CD-ROM Content", ProcessesOf(cdmenu))); },
                         StartTimeout))
         << "no menu window: " << (kill(autorun.Pid(), SIGKILL), autorun.Wait().Describe());
 
-    ExpectStartPage(screen, window);
-    int background = 0, dark = 0;
+    ExpectStartPage(screen, menu);
 
     // "Schematy pomiarowe" (7, 72), then "URUCHOM >>" (528, 397) once it is armed (dark text).
-    screen.Click(window.x + 7 + 108, window.y + 72 + 28);
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            screen.Count(window.x + 528, window.y + 397, 137, 33, 0, background, dark);
-            return dark > 20;
-        },
-        StartTimeout));
-    screen.Click(window.x + 528 + 68, window.y + 397 + 16);
+    screen.Click(menu.x + 7 + 108, menu.y + 72 + 28);
+    EXPECT_TRUE(WaitFor([&] { return DarkPixels(screen.Grab(menu.x + 528, menu.y + 397, 137, 33)) > 20; },
+                        StartTimeout));
+    screen.Click(menu.x + 528 + 68, menu.y + 397 + 16);
 
     // The disc's own Trasownik, running as the visitor, shows its window.
     const std::string trasownik = std::string(DiscMount) + "/Software/Trasownik/Trasownik";
     std::vector<pid_t> started;
     ASSERT_TRUE(WaitFor([&] { return !(started = ProcessesOf(trasownik)).empty(); }, StartTimeout));
     ASSERT_EQ(started.size(), 1u);
-    XRectangle generator{};
-    EXPECT_TRUE(WaitFor([&] { return screen.FindWindow("Generator Przebiegów", started, generator) != 0; },
-                        StartTimeout));
+    EXPECT_TRUE(WaitFor([&] { return bool(screen.FindWindow("Generator Przebiegów", started)); }, StartTimeout));
     kill(started[0], SIGTERM);
 
     // Closing the menu ends the autostart file without a message.
-    screen.Close(menu);
+    screen.Close(menu.id);
     const ChildResult ended = autorun.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
 }
@@ -387,7 +268,7 @@ TEST_F(Disc, AutostartListsEveryLibraryTheComputerLacksForEveryProgram)
 // go to the terminal instead of a box waiting for a click.
 TEST_F(Disc, AutostartWithoutOpenGLNamesTheProgramsThatCannotRunAndStartsTheMenu)
 {
-    Screen screen;
+    XClient screen;
     ASSERT_TRUE(screen.Open());
     ChildOptions options;
     options.timeout = std::chrono::minutes(3);
@@ -396,13 +277,12 @@ TEST_F(Disc, AutostartWithoutOpenGLNamesTheProgramsThatCannotRunAndStartsTheMenu
     options.environment.push_back("VISITOR_HIDES=libGLX libXaw libXt libgtk-3 libQt5Widgets");
     testsupport::ChildProcess autorun = StartProgram(UNSHARE, OnDisc({"./autorun.sh"}), options);
 
-    XRectangle window{};
-    Window menu = 0;
+    XWindow menu;
     ASSERT_TRUE(WaitFor(
-        [&] { return (menu = screen.FindWindow("CD-ROM Content", ProcessesOf(std::string(DiscMount) + "/cdmenu"), window)) != 0; },
+        [&] { return bool(menu = screen.FindWindow("CD-ROM Content", ProcessesOf(std::string(DiscMount) + "/cdmenu"))); },
         StartTimeout))
         << "no menu window: " << (kill(autorun.Pid(), SIGKILL), autorun.Wait().Describe());
-    screen.Close(menu);
+    screen.Close(menu.id);
     const ChildResult ended = autorun.Wait();
     EXPECT_TRUE(ended.Exited(0)) << ended.Describe();
     EXPECT_NE(ended.err.find("\nlibGLX.so.0 (Zoraridaradav, Trasownik)\n"), std::string::npos) << ended.err;

@@ -10,6 +10,7 @@
 #include "boxes.h"
 #include "forms.h"
 #include "panelframes.h"
+#include "panelwindow.h"
 #include "screen.h"
 #include "ui.h"
 
@@ -34,15 +35,11 @@ using namespace testsupport;
 namespace {
 
 // A panel whose draw handler the test sets, alone in a window of the given size.
-struct PanelForm {
-    Fl_Window owner;
-    TOGLPanel_safe* panel;
+struct PanelForm : PanelWindow<TOGLPanel_safe> {
     std::function<void()> draw;
 
-    PanelForm(int width, int height) : owner(width, height)
+    PanelForm(int width, int height) : PanelWindow<TOGLPanel_safe>(width, height)
     {
-        panel = new TOGLPanel_safe(&owner, 0, 0, width, height);
-        owner.end();
         panel->UstawienieRC = [](Fl_Widget*) {
             glClearColor(1, 1, 1, 1);
             glPointSize(2);
@@ -51,8 +48,7 @@ struct PanelForm {
             if (draw)
                 draw();
         };
-        owner.show();
-        EXPECT_TRUE(WaitUntil([&] { return owner.visible() && panel->visible(); }));
+        Show();
     }
 };
 
@@ -73,38 +69,23 @@ Picture BackBuffer(int width, int height)
     return picture;
 }
 
-// The picture of the whole scan drawn in one frame straight into the back buffer: every
-// position in a line strip, then every position as a point, divided into calls as the preview
-// divides them (where lines leave the picture, the division may change a few pixels).
+// The picture of the whole scan drawn in one frame straight into the back buffer: the plot, then
+// every position in a line strip and every position as a point, none left out, divided into
+// calls as the preview divides them (where lines leave the picture, the division may change a
+// few pixels).
 void DrawWholeScan(const TLicz& scan, int width, int height)
 {
-    glClear(GL_COLOR_BUFFER_BIT);
-    SetPreviewProjection(width, height);
-    glColor3f(0.95f, 0.95f, 1.0f);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(0, 0);
-    for (int i = 0; i <= 100; ++i) {
-        const double angle = i * 2 * M_PI / 100;
-        glVertex2f(float(std::cos(angle)), float(std::sin(angle)));
-    }
-    glEnd();
-    glLineWidth(2);
-    glColor3f(0.5f, 0.2f, 0.2f);
-    glBegin(GL_LINES);
-    glVertex2f(0, 0);
-    glVertex2f(0, -1);
-    glEnd();
-    glLineWidth(1);
+    DrawPreviewPlot(width, height);
     const std::vector<float> p = PreviewPositions(scan);
     const size_t steps = p.size() / 2, chunk = TPreview::ChunkSteps;
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, p.data());
-    glColor3f(0.6f, 0.4f, 0.4f);
+    glColor3fv(preview::TraceColour);
     for (size_t first = 0; first < steps; first += chunk) {
         const size_t from = first == 0 ? 0 : first - 1;  // the strip goes on from the last vertex
         glDrawArrays(GL_LINE_STRIP, GLint(from), GLsizei(std::min(steps, first + chunk) - from));
     }
-    glColor3f(0, 0, 0);
+    glColor3fv(preview::PointColour);
     for (size_t first = 0; first < steps; first += chunk)
         glDrawArrays(GL_POINTS, GLint(first), GLsizei(std::min(steps, first + chunk) - first));
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -8,6 +8,7 @@
 #include "platform/fltk/oglpanel.h"
 #include "platform/renderingcontext.h"
 
+#include "panelwindow.h"
 #include "ui.h"
 
 #include <FL/Fl_Window.H>
@@ -22,14 +23,9 @@ using platform::TRenderingContext;
 
 namespace {
 
-struct PanelWindow {
-    Fl_Window owner{60, 60, 160, 120};
-    TOGLPanel* panel;
-    PanelWindow()
-    {
-        owner.end();
-        panel = new TOGLPanel(&owner, 0, 0, 160, 120);
-    }
+// A panel alone in a window, and so a context of its own.
+struct ContextWindow : testsupport::PanelWindow<TOGLPanel> {
+    ContextWindow() : testsupport::PanelWindow<TOGLPanel>(60, 60, 160, 120) {}
     TRenderingContext* Context() const { return panel->DC().Context; }
 };
 
@@ -70,7 +66,7 @@ struct TiedList {
 
 TEST(ContextObjects, AReleaseRunsInItsOwnContextAndTheCurrentOneStaysCurrent)
 {
-    PanelWindow a, b;
+    ContextWindow a, b;
     TiedList first, second;
     ASSERT_TRUE(first.Make(a.panel->DC()));
     ASSERT_TRUE(second.Make(b.panel->DC()));
@@ -95,10 +91,10 @@ TEST(ContextObjects, AReleaseRunsInItsOwnContextAndTheCurrentOneStaysCurrent)
 
 TEST(ContextObjects, AContextThatEndsFirstTakesItsObjectsAndTheTieForgetsThem)
 {
-    PanelWindow a;
-    auto b = std::make_unique<PanelWindow>();
-    b->owner.show();  // its window exists, and goes with it
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return b->panel->shown(); }));
+    ContextWindow a;
+    auto b = std::make_unique<ContextWindow>();
+    b->Show();  // its window exists, and goes with it
+    ASSERT_FALSE(HasFatalFailure());
     TiedList tied;
     ASSERT_TRUE(tied.Make(b->panel->DC()));
     TRenderingContext* const ending = b->Context();
@@ -118,7 +114,7 @@ TEST(ContextObjects, AContextThatEndsFirstTakesItsObjectsAndTheTieForgetsThem)
 
 TEST(ContextObjects, NothingIsTiedWithoutAContext)
 {
-    PanelWindow a;
+    ContextWindow a;
     Fl_Window designing(160, 120);
     designing.end();
     TOGLPanel_safe design(&designing, 0, 0, 160, 120, /*designing=*/true);
@@ -137,9 +133,9 @@ TEST(ContextObjects, NothingIsTiedWithoutAContext)
 
 TEST(KeptPicture, KeepsPixelsAndItsBuffersGoWithTheirContext)
 {
-    auto window = std::make_unique<PanelWindow>();
-    window->owner.show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return window->panel->shown(); }));
+    auto window = std::make_unique<ContextWindow>();
+    window->Show();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(window->Context()->MakeCurrent());
 
     TKeptPicture picture;

@@ -3,6 +3,7 @@
 // centring, which way the caps face, and what the glyphs look like when drawn large.
 
 #include "glrecorder.h"
+#include "panelwindow.h"
 #include "screen.h"
 #include "ui.h"
 
@@ -10,8 +11,6 @@
 #include "glpanel/kroj.h"
 #include "platform/fltk/oglpanel.h"
 #include "platform/renderingcontext.h"
-
-#include <FL/Fl_Window.H>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -33,12 +32,10 @@ class KrojTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        owner = std::make_unique<Fl_Window>(480, 240);
-        panel = new TOGLPanel(owner.get(), 0, 0, 480, 240);
-        owner->end();
-        owner->show();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return owner->shown() && panel->shown(); }));
-        testsupport::WaitDrawn(*owner);
+        window = std::make_unique<testsupport::PanelWindow<TOGLPanel>>(480, 240);
+        panel = window->panel;
+        window->Show();
+        ASSERT_FALSE(HasFatalFailure());
         MakeCurrent();
     }
 
@@ -91,7 +88,7 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<Fl_Window> owner;
+    std::unique_ptr<testsupport::PanelWindow<TOGLPanel>> window;
     TOGLPanel* panel = nullptr;
 };
 
@@ -157,11 +154,10 @@ TEST_F(KrojTest, ListsLiveAndDieInThePanelsOwnContext)
 {
     // A second window with a panel and a font of its own: both fonts get the same list names,
     // each in its own context.
-    auto other = std::make_unique<Fl_Window>(200, 100);
-    auto* second = new TOGLPanel(other.get(), 0, 0, 200, 100);
-    other->end();
-    other->show();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return second->shown(); }));
+    auto other = std::make_unique<testsupport::PanelWindow<TOGLPanel>>(200, 100);
+    TOGLPanel* const second = other->panel;
+    other->Show();
+    ASSERT_FALSE(HasFatalFailure());
 
     MakeCurrent();
     auto first = std::make_unique<TKroj>("Verdana", panel->DC(), "");

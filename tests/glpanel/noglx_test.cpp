@@ -6,11 +6,10 @@
 
 #include "boxes.h"
 #include "child.h"
+#include "panelwindow.h"
 #include "screen.h"
 #include "xserver.h"
 #include "ui.h"
-
-#include <FL/Fl_Window.H>
 
 #include <gtest/gtest.h>
 
@@ -34,10 +33,8 @@ namespace {
 TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
 {
     testsupport::BoxWatcher boxes;
-    Fl_Window owner(40, 40, 320, 200);
-    owner.end();
-    auto* panel = new TOGLPanel_safe(&owner, 0, 0, 320, 200);
-    owner.resizable(panel);
+    testsupport::PanelWindow<TOGLPanel_safe> window(40, 40, 320, 200);
+    TOGLPanel_safe* const panel = window.panel;
     int handlerCalls = 0;
     panel->UstawienieRC = [&](Fl_Widget*) { ++handlerCalls; };
     panel->Odrysowanie = [&](Fl_Widget*) { ++handlerCalls; };
@@ -46,7 +43,7 @@ TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
     const char* failure = std::getenv("PANEL_FAILURE");
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(panel->ContextFailureText(), TOGLPanelBase::NoContextMessage() + ": " + failure);
-    owner.show();
+    window.owner.show();
 
     ASSERT_TRUE(boxes.WaitForBoxes(1));
     EXPECT_EQ(boxes.seen[0].text, panel->ContextFailureText() + ".");
@@ -59,7 +56,7 @@ TEST(DisplayWithoutOpenGL, DISABLED_ThePanelSaysSoInPlainWords)
             dark += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 300;
         return dark > 50;
     }));
-    owner.size(400, 260);
+    window.owner.size(400, 260);
     EXPECT_TRUE(WaitUntil([&] { return panel->w() == 400; }));
     testsupport::RunEventsFor(200);
     EXPECT_EQ(boxes.seen.size(), 1u);

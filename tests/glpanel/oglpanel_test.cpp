@@ -8,6 +8,7 @@
 #include "platform/fltk/screeninfo.h"
 
 #include "boxes.h"
+#include "panelwindow.h"
 #include "screen.h"
 #include "ui.h"
 
@@ -38,23 +39,8 @@ namespace {
 
 // A main window whose client area the panel fills.
 template <class Panel>
-struct Form {
-    Fl_Window owner{40, 40, 240, 180};
-    Panel* panel;
-
-    explicit Form(bool designing = false)
-    {
-        owner.end();
-        panel = new Panel(&owner, 0, 0, 240, 180, designing);
-        owner.resizable(panel);
-    }
-
-    void Show()
-    {
-        owner.show();
-        ASSERT_TRUE(WaitUntil([&] { return panel->shown() && panel->visible_r(); }));
-        WaitDrawn(owner);
-    }
+struct Form : testsupport::PanelWindow<Panel> {
+    explicit Form(bool designing = false) : testsupport::PanelWindow<Panel>(40, 40, 240, 180, designing) {}
 };
 
 // Switches OpenGL painting on where the variant has a switch.

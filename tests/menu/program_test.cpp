@@ -3,9 +3,12 @@
 #include "child.h"
 #include "files.h"
 #include "wait.h"
+#include "xclient.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <signal.h>
 
@@ -51,12 +54,14 @@ TEST(MenuProgram, LeavesNothingInTheHomeFolder)
     options.workingFolder = STAGED_CD;
     options.environment.push_back("HOME=" + home.Path().string());
     testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
-    const testsupport::ChildResult used = testsupport::RunProgram(
-        "/bin/sh",
-        {"-c", "w=$(xdotool search --sync --onlyvisible --name 'CD-ROM Content' | head -n 1) && "
-               "xdotool mousemove --window \"$w\" 100 100 click 1 key Tab Down && sleep 0.5 && xdotool windowclose \"$w\""},
-        server.Options());
-    EXPECT_TRUE(used.Exited(0)) << used.Describe();
+    testsupport::XClient x(server.Display());
+    ASSERT_TRUE(x.Open());
+    testsupport::XWindow form;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return bool(form = x.FindWindow("CD-ROM Content")); }));
+    x.Click(form.x + 100, form.y + 100);
+    x.Key(XK_Tab);
+    x.Key(XK_Down);
+    x.Close(form.id);
     const testsupport::ChildResult result = menu.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(home.Entries(), std::vector<std::string>{});
@@ -97,72 +102,13 @@ TEST(MenuProgram, WithoutADisplayIsAPlainError)
     ExpectTheWindowAndNoEnd({}, unnamed);
 }
 
-// The X client library comes after the test framework, whose names its macros would clash with.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
-
-// An X server of the test's own, without the GLX extension (no OpenGL at all), and the test's
-// connection to it; ended with the test.
-class DisplayWithoutOpenGl {
-public:
-    DisplayWithoutOpenGl()
-    {
-        if (!m_server.Display().empty())
-            m_display = XOpenDisplay(m_server.Display().c_str());
-    }
-    ~DisplayWithoutOpenGl()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-
-    const std::string& Name() const { return m_server.Display(); }
-    Display* Connection() const { return m_display; }
-
-private:
-    testsupport::PrivateXServer m_server{{"-extension", "GLX"}};
-    Display* m_display = nullptr;
-};
-
-// The top-level window with the caption, searched below `window`.
-Window FindWindow(Display* display, Window window, const std::string& caption)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        const bool found = caption == name;
-        XFree(name);
-        if (found)
-            return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindow(display, children[i], caption);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
 
 bool MenuWindowShows()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool shows = testsupport::WaitFor(
-        [&] {
-            const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
-            XWindowAttributes attributes;
-            return form && XGetWindowAttributes(display, form, &attributes) && attributes.map_state == IsViewable;
-        },
-        std::chrono::seconds(20));
-    XCloseDisplay(display);
-    return shows;
+    testsupport::XClient x;
+    return x.Open() &&
+           testsupport::WaitFor([&] { return bool(x.FindWindow("CD-ROM Content")); }, std::chrono::seconds(20));
 }
 
 }  // namespace
@@ -170,14 +116,15 @@ bool MenuWindowShows()
 // Pages need no OpenGL: on a display without GLX (remote X, VNC) the menu shows its start page.
 TEST(MenuProgram, ShowsItsPagesOnADisplayWithoutOpenGl)
 {
-    DisplayWithoutOpenGl x;
-    ASSERT_NE(x.Connection(), nullptr) << "no Xvfb on " << x.Name();
-    int opcode, event, error;
-    ASSERT_FALSE(XQueryExtension(x.Connection(), "GLX", &opcode, &event, &error));
+    // An X server of the test's own without the GLX extension: no OpenGL at all.
+    testsupport::PrivateXServer server{{"-extension", "GLX"}};
+    testsupport::XClient x(server.Display());
+    ASSERT_TRUE(x.Open()) << "no Xvfb on " << server.Display();
+    ASSERT_FALSE(x.HasExtension("GLX"));
 
     testsupport::ChildOptions options;
     options.workingFolder = STAGED_CD;
-    options.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + x.Name()};
+    options.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp", "DISPLAY=" + server.Display()};
     options.timeout = std::chrono::milliseconds(30000);
     testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
 
@@ -185,18 +132,12 @@ TEST(MenuProgram, ShowsItsPagesOnADisplayWithoutOpenGl)
     int background = 0, heading = 0;
     testsupport::WaitFor(
         [&] {
-            const Window form = FindWindow(x.Connection(), DefaultRootWindow(x.Connection()), "CD-ROM Content");
-            XImage* image = form ? XGetImage(x.Connection(), form, 0, 0, 673, 439, AllPlanes, ZPixmap) : nullptr;
-            if (!image)
+            const testsupport::XWindow form = x.FindWindow("CD-ROM Content");
+            if (!form)
                 return false;
-            background = heading = 0;
-            for (int row = 0; row < 439; ++row)
-                for (int col = 0; col < 673; ++col) {
-                    const unsigned long pixel = XGetPixel(image, col, row) & 0xffffff;
-                    background += pixel == 0xf4f6f8;
-                    heading += pixel == 0x12406e;
-                }
-            XDestroyImage(image);
+            const testsupport::ScreenImage image = x.Grab(form.x, form.y, 673, 439);
+            background = image.Count(0xf4f6f8);
+            heading = image.Count(0x12406e);
             return background > 20000 && heading > 300;
         },
         std::chrono::seconds(10));
@@ -225,6 +166,10 @@ TEST(MenuProgram, HasNoNetworkCode)
     }
 }
 
+// The X client library comes after the test framework, whose names its macros would clash with.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 // On a scaled desktop (GDK_SCALE, or Xft.dpi in the display's resources, as xrdb puts it there)
 // the menu's fixed-size window grows with the scale, but never past the screen: where the
 // desktop's scale does not fit, the largest quarter step that does.
@@ -246,8 +191,9 @@ TEST(MenuProgram, OnAScaledDesktopGrowsWithTheScaleButNeverPastTheScreen)
                                         << ", Xft.dpi " << (c.xftDpi ? c.xftDpi : "-"));
         testsupport::PrivateXServer server({"-screen", "0", c.screen});
         ASSERT_FALSE(server.Display().empty());
-        Display* display = XOpenDisplay(server.Display().c_str());
-        ASSERT_NE(display, nullptr);
+        testsupport::XClient x(server.Display());
+        ASSERT_TRUE(x.Open());
+        Display* display = x.Connection();
         if (c.xftDpi) {
             const std::string resources = std::string("Xft.dpi:\t") + c.xftDpi + "\n";
             XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
@@ -259,16 +205,10 @@ TEST(MenuProgram, OnAScaledDesktopGrowsWithTheScaleButNeverPastTheScreen)
         if (c.gdkScale)
             options.environment.push_back(std::string("GDK_SCALE=") + c.gdkScale);
         testsupport::ChildProcess menu = testsupport::StartProgram(std::string(STAGED_CD) + "/cdmenu", {}, options);
-        XWindowAttributes attributes{};
-        testsupport::WaitFor(
-            [&] {
-                const Window form = FindWindow(display, DefaultRootWindow(display), "CD-ROM Content");
-                return form && XGetWindowAttributes(display, form, &attributes) && attributes.map_state == IsViewable;
-            },
-            std::chrono::seconds(10));
-        EXPECT_EQ(attributes.map_state, IsViewable);
-        EXPECT_EQ(std::make_pair(attributes.width, attributes.height), std::make_pair(c.width, c.height));
-        XCloseDisplay(display);
+        testsupport::XWindow form;
+        testsupport::WaitFor([&] { return bool(form = x.FindWindow("CD-ROM Content")); }, std::chrono::seconds(10));
+        EXPECT_TRUE(form) << "no window";
+        EXPECT_EQ(std::make_pair(form.width, form.height), std::make_pair(c.width, c.height));
         kill(menu.Pid(), SIGTERM);
         menu.Wait();
     }

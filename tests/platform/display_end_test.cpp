@@ -6,6 +6,7 @@
 #include "child.h"
 #include "files.h"
 #include "wait.h"
+#include "xclient.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,10 @@ TEST(DisplayEnd, AWindowDestroyedFromOutsideIsClosedAndItsSaveCancelled)
     TempFolder folder;
     ChildProcess probe = StartProgram(DISPLAY_END_PROBE, {(folder / "x.bmp").string()}, server.Options());
     ASSERT_TRUE(SaveUnderWay(folder));
-    const ChildResult closed = RunProgram(
-        "/bin/sh", {"-c", "xdotool windowclose $(xdotool search --name '^Probe$' | head -n 1)"}, server.Options());
-    ASSERT_TRUE(closed.Exited(0)) << closed.Describe();
+    const XClient x(server.Display());
+    XWindow window;
+    ASSERT_TRUE(WaitFor([&] { return bool(window = x.FindWindow("Probe")); }));
+    x.Destroy(window.id);
     const ChildResult result = probe.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{});

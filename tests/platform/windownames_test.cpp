@@ -5,6 +5,7 @@
 #include "child.h"
 #include "ui.h"
 #include "wait.h"
+#include "xclient.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <signal.h>
 
@@ -27,21 +27,6 @@
 using testsupport::WaitUntil;
 
 namespace {
-
-// Another client of the test's display.
-class OtherClient {
-public:
-    OtherClient() : m_display(XOpenDisplay(nullptr)) {}
-    ~OtherClient()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Display* operator*() const { return m_display; }
-
-private:
-    Display* m_display;
-};
 
 // A text property as a reader that follows the rules decodes it (STRING is Latin-1, compound
 // text is compound text), in UTF-8; nothing when it is missing or does not decode.
@@ -79,56 +64,43 @@ bool NamesRead(Display* display, Window window, const std::string& title)
     return ReadName(display, window, XA_WM_NAME) == title && ReadName(display, window, XA_WM_ICON_NAME) == title;
 }
 
-// A window whose WM_NAME reads `title`, with its class, searched below `window`.
-Window FindWindow(Display* display, Window window, const std::string& title)
-{
-    if (ReadName(display, window, XA_WM_NAME) == title)
-        return window;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = FindWindow(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-// Waits, without the toolkit's loop, for another program's window that reads `title`.
-Window WaitForWindow(Display* display, const std::string& title)
+// Waits, without the toolkit's loop, for another program's top-level window whose WM_NAME (not
+// its _NET_WM_NAME, which the X client finds by) reads `title`.
+Window WaitForWindow(const testsupport::XClient& x, const std::string& title)
 {
     Window found = 0;
     testsupport::WaitFor([&] {
-        XSync(display, False);
-        return (found = FindWindow(display, DefaultRootWindow(display), title)) != 0;
+        for (const Window window : x.TopLevels())
+            if (ReadName(x.Connection(), window, XA_WM_NAME) == title)
+                found = window;
+        return found != 0;
     });
     return found;
 }
 
 TEST(WindowNames, ATitleReadsRightAsShownAndAsChangedLatin1OrNot)
 {
-    OtherClient other;
-    ASSERT_NE(*other, nullptr);
+    testsupport::XClient x;
+    ASSERT_TRUE(x.Open());
+    Display* const other = x.Connection();
     Fl_Window window(60, 60, 200, 100, "Generator Przebiegów");
     window.end();
     window.show();
     ASSERT_TRUE(WaitUntil([&] { return window.shown() && window.visible(); }));
     const Window xid = fl_xid(&window);
-    EXPECT_TRUE(WaitUntil([&] { return NamesRead(*other, xid, "Generator Przebiegów"); }))
-        << ReadName(*other, xid, XA_WM_NAME).value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return NamesRead(other, xid, "Generator Przebiegów"); }))
+        << ReadName(other, xid, XA_WM_NAME).value_or("(none)");
     // The suite's program is /media/cdrom/Software/PLATFORM_TESTS.bin.
-    EXPECT_EQ(ReadClass(*other, xid), (std::vector<std::string>{"Platform_tests", "Platform_tests"}));
+    EXPECT_EQ(ReadClass(other, xid), (std::vector<std::string>{"Platform_tests", "Platform_tests"}));
 
     // Letters that Latin-1 lacks go as compound text; the window's own title changes too.
     window.label("Łódź – zapis");
-    EXPECT_TRUE(WaitUntil([&] { return NamesRead(*other, xid, "Łódź – zapis"); }))
-        << ReadName(*other, xid, XA_WM_NAME).value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return NamesRead(other, xid, "Łódź – zapis"); }))
+        << ReadName(other, xid, XA_WM_NAME).value_or("(none)");
     window.label("CD-ROM Content");
-    EXPECT_TRUE(WaitUntil([&] { return NamesRead(*other, xid, "CD-ROM Content"); }));
+    EXPECT_TRUE(WaitUntil([&] { return NamesRead(other, xid, "CD-ROM Content"); }));
     XTextProperty plain{};
-    ASSERT_TRUE(XGetTextProperty(*other, xid, &plain, XA_WM_NAME));
+    ASSERT_TRUE(XGetTextProperty(other, xid, &plain, XA_WM_NAME));
     EXPECT_EQ(plain.encoding, XA_STRING) << "plain ASCII stays a STRING";
     XFree(plain.value);
 }
@@ -137,8 +109,9 @@ TEST(WindowNames, ATitleReadsRightAsShownAndAsChangedLatin1OrNot)
 // title of its "Otwórz" dialog (Ctrl+O, by real keys) read right.
 TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
 {
-    OtherClient other;
-    ASSERT_NE(*other, nullptr);
+    testsupport::XClient x;
+    ASSERT_TRUE(x.Open());
+    Display* const other = x.Connection();
     const struct {
         const char* program;
         const char* title;
@@ -153,30 +126,20 @@ TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
         options.workingFolder = STAGED_CD;
         options.timeout = std::chrono::milliseconds(30000);
         testsupport::ChildProcess child = testsupport::StartProgram(c.program, {}, options);
-        const Window window = WaitForWindow(*other, c.title);
+        const Window window = WaitForWindow(x, c.title);
         ASSERT_NE(window, 0u) << c.program << ": no window reads \"" << c.title << "\"";
-        EXPECT_EQ(ReadName(*other, window, XA_WM_ICON_NAME), c.title);
-        EXPECT_EQ(ReadClass(*other, window), c.xclass) << c.program;
+        EXPECT_EQ(ReadName(other, window, XA_WM_ICON_NAME), c.title);
+        EXPECT_EQ(ReadClass(other, window), c.xclass) << c.program;
 
         if (std::string(c.title) == "Generator Przebiegów") {
-            XWindowAttributes place{};
-            XGetWindowAttributes(*other, window, &place);
-            Window child_;
-            int x = 0, y = 0;
-            XTranslateCoordinates(*other, window, DefaultRootWindow(*other), place.width / 2, place.height / 2, &x,
-                                  &y, &child_);
-            XTestFakeMotionEvent(*other, -1, x, y, 0);
-            XSetInputFocus(*other, window, RevertToPointerRoot, CurrentTime);
-            const KeyCode control = XKeysymToKeycode(*other, XK_Control_L), o = XKeysymToKeycode(*other, XK_o);
-            XTestFakeKeyEvent(*other, control, True, 0);
-            XTestFakeKeyEvent(*other, o, True, 0);
-            XTestFakeKeyEvent(*other, o, False, 0);
-            XTestFakeKeyEvent(*other, control, False, 0);
-            XSync(*other, False);
-            const Window dialog = WaitForWindow(*other, "Otwórz");
+            const testsupport::XWindow place = x.Place(window);
+            x.MoveMouse(place.x + place.width / 2, place.y + place.height / 2);
+            XSetInputFocus(other, window, RevertToPointerRoot, CurrentTime);
+            x.Key(XK_o, {XK_Control_L});
+            const Window dialog = WaitForWindow(x, "Otwórz");
             ASSERT_NE(dialog, 0u) << "no dialog reads \"Otwórz\"";
-            EXPECT_EQ(ReadName(*other, dialog, XA_WM_ICON_NAME), "Otwórz");
-            EXPECT_EQ(ReadClass(*other, dialog), c.xclass);
+            EXPECT_EQ(ReadName(other, dialog, XA_WM_ICON_NAME), "Otwórz");
+            EXPECT_EQ(ReadClass(other, dialog), c.xclass);
         }
         kill(child.Pid(), SIGTERM);
         child.Wait();

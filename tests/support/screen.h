@@ -7,25 +7,15 @@
 //   const uint32_t c = image.Pixel(6, 6);                  // 0xRRGGBB
 //   ClickAt(form, 40, 20);  PressKey(FL_Enter);  TypeText("12,5");
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "xclient.h"
 
 class Fl_Widget;
 class Fl_Window;
 
 namespace testsupport {
 
-struct ScreenImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, top row first
-
-    std::uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * width + x]; }
-    bool Empty() const { return pixels.empty(); }
-    // Writes the image as a PNG file (for looking at a failure).
-    bool SavePng(const std::string& path) const;
-};
+// The test's own X client on the toolkit's connection.
+XClient& ToolkitClient();
 
 // The widget's area (x, y, w, h in the widget's own coordinates; w 0: all of it) as it is on the
 // screen now. The widget's window must be shown.

@@ -3,14 +3,13 @@
 // their way to OpenGL), and that replaying a list leaves the state as it was.
 
 #include "glrecorder.h"
+#include "panelwindow.h"
 #include "ui.h"
 
 #include "platform/fltk/oglpanel.h"
 #include "platform/offscreengl.h"
 #include "viewer/model.h"
 #include "viewer/modellists.h"
-
-#include <FL/Fl_Window.H>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -29,19 +28,18 @@ class ViewerModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        owner = std::make_unique<Fl_Window>(320, 240);
-        panel = new TOGLPanel(owner.get(), 0, 0, 320, 240);
-        owner->end();
+        window = std::make_unique<testsupport::PanelWindow<TOGLPanel>>(320, 240);
+        panel = window->panel;
         // As in the window: the model is built before the window is first shown.
         glrecorder::Start();
         CreateViewerModel(model, panel->DC());
         recorded = glrecorder::Stop();
-        owner->show();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return panel->shown(); }));
+        window->Show();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(panel->DC().Context->MakeCurrent());
     }
 
-    std::unique_ptr<Fl_Window> owner;
+    std::unique_ptr<testsupport::PanelWindow<TOGLPanel>> window;
     TOGLPanel* panel = nullptr;
     TViewerModel model;
     std::vector<TGLCall> recorded;
@@ -160,12 +158,10 @@ TEST(ViewerModel, ContextWithoutADisplayHoldsTheSameListsAndLetsThemGoAtItsEnd)
         EXPECT_EQ(model.LabelFont->ListBase, 0u);
         EXPECT_FALSE(model.LabelFont->Ready);
     }
-    std::unique_ptr<Fl_Window> owner = std::make_unique<Fl_Window>(64, 48);
-    auto* panel = new TOGLPanel(owner.get(), 0, 0, 64, 48);
-    owner->end();
+    testsupport::PanelWindow<TOGLPanel> window(64, 48);
     TViewerModel model;
     glrecorder::Start();
-    CreateViewerModel(model, panel->DC());
+    CreateViewerModel(model, window.panel->DC());
     EXPECT_TRUE(glrecorder::Stop() == offscreen);
 }
 

@@ -5,6 +5,7 @@
 #include "child.h"
 #include "files.h"
 #include "wait.h"
+#include "xclient.h"
 #include "xserver.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,12 @@ using namespace testsupport;
 
 namespace {
 
-// The X window of the display whose name is exactly `name` ("" when none shows within 20 s).
-std::string WaitForWindow(const PrivateXServer& server, const std::string& name)
+// The mapped window of the display titled exactly `name` (none when none shows within 20 s).
+XWindow WaitForWindow(const XClient& x, const std::string& name)
 {
-    std::string window;
-    WaitFor(
-        [&] {
-            const ChildResult found = RunProgram(
-                "/bin/sh", {"-c", "xdotool search --onlyvisible --name '^" + name + "$' | head -n 1"}, server.Options());
-            window = found.Exited(0) ? found.out.substr(0, found.out.find('\n')) : "";
-            return !window.empty();
-        },
-        std::chrono::seconds(20));
+    XWindow window;
+    WaitFor([&] { return bool(window = x.FindWindow(name)); }, std::chrono::seconds(20));
     return window;
-}
-
-void CloseFromOutside(const PrivateXServer& server, const std::string& window)
-{
-    const ChildResult closed = RunProgram("/usr/bin/xdotool", {"windowclose", window}, server.Options());
-    EXPECT_TRUE(closed.Exited(0)) << closed.Describe();
 }
 
 }  // namespace
@@ -46,14 +34,16 @@ TEST(ViewerProgram, WithoutOpenGLTheWindowSaysSoAndStillCloses)
     ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, server.Options());
     // The window comes up, and an error box under the program's name says that nothing can be
     // drawn there.
-    const std::string window = WaitForWindow(server, "Lumidor");
-    ASSERT_FALSE(window.empty()) << "no window";
-    const std::string box = WaitForWindow(server, "Zoraridaradav");
-    EXPECT_FALSE(box.empty()) << "no error box";
+    const XClient x(server.Display());
+    ASSERT_TRUE(x.Open());
+    const XWindow window = WaitForWindow(x, "Lumidor");
+    ASSERT_TRUE(window) << "no window";
+    const XWindow box = WaitForWindow(x, "Zoraridaradav");
+    EXPECT_TRUE(box) << "no error box";
     // Both go as the session's end takes them: the program ends as a closed window ends it.
-    CloseFromOutside(server, window);
-    if (!box.empty())
-        CloseFromOutside(server, box);
+    x.Destroy(window.id);
+    if (box)
+        x.Destroy(box.id);
     const ChildResult result = viewer.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(result.err, "");
@@ -64,9 +54,11 @@ TEST(ViewerProgram, AWindowDestroyedFromOutsideEndsTheProgram)
     PrivateXServer server;
     ASSERT_FALSE(server.Display().empty());
     ChildProcess viewer = StartProgram(ZORARIDARADAV_PATH, {}, server.Options());
-    const std::string window = WaitForWindow(server, "Lumidor");
-    ASSERT_FALSE(window.empty()) << "no window";
-    CloseFromOutside(server, window);
+    const XClient x(server.Display());
+    ASSERT_TRUE(x.Open());
+    const XWindow window = WaitForWindow(x, "Lumidor");
+    ASSERT_TRUE(window) << "no window";
+    x.Destroy(window.id);
     const ChildResult result = viewer.Wait();
     EXPECT_TRUE(result.Exited(0)) << result.Describe();
     EXPECT_EQ(result.err, "");
