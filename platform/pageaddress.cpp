@@ -1,17 +1,8 @@
 #include "platform/pageaddress.h"
 
 #include "platform/pathnames.h"
-#include "platform/posix/interrupted.h"
 #include "platform/utf8.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -45,15 +36,6 @@ std::string_view Trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// The path resolved by the system, or nothing when it cannot be.
-std::optional<std::string> Resolved(const std::string& path)
-{
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
 }
 
 // The text as HTML shows it literally: markup characters escaped, bytes that are not UTF-8 shown
@@ -160,78 +142,12 @@ std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::s
     return target;
 }
 
-TPageHome::TPageHome(const std::string& folder)
-{
-    if (folder.empty())
-        return;
-    if (const std::optional<std::string> resolved = Resolved(folder)) {
-        struct stat info;
-        if (stat(resolved->c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            m_folder = *resolved == "/" ? "/" : *resolved + "/";
-    }
-}
-
-bool TPageHome::Inside(const std::string& resolved) const
-{
-    return (resolved + "/").starts_with(m_folder);
-}
-
-std::optional<std::string> TPageHome::Admit(const std::string& path) const
-{
-    if (!Set() || path.empty() || path.front() != '/')
-        return std::nullopt;
-    if (const std::optional<std::string> resolved = Resolved(path))
-        return Inside(*resolved) ? resolved : std::nullopt;
-    // Missing: the nearest folder above it that exists decides, since the rest of the path, with
-    // its "." and ".." worked out, can only lead further down from there.
-    std::string folder = NormalPath(path);
-    while (folder.size() > 1) {
-        if (folder.back() == '/')
-            folder.pop_back();
-        folder = ExtractFilePath(folder);
-        if (const std::optional<std::string> resolved = Resolved(folder))
-            return Inside(*resolved) ? std::optional<std::string>(NormalPath(path)) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> ReadLimited(const std::string& file, std::size_t limit)
-{
-    // Not blocking: a named pipe is refused below instead of waiting for a writer.
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> text;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= limit) {
-        text.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
-            if (got < 0 || text->size() + std::size_t(got) > limit) {
-                text.reset();  // unreadable, or grown past the limit while read
-                break;
-            }
-            if (got == 0)
-                break;
-            text->append(buffer, std::size_t(got));
-        }
-    }
-    close(fd);
-    return text;
-}
-
 bool ReadsPolish(const char* lcAll, const char* lcMessages, const char* lang)
 {
     for (const char* locale : {lcAll, lcMessages, lang})
         if (locale && *locale)
             return StartsWithPolish(locale);
     return false;
-}
-
-bool UserReadsPolish()
-{
-    return ReadsPolish(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
 namespace {

@@ -38,6 +38,10 @@ std::string NormalPath(const std::string& path);
 // "http:", "data:" or "javascript:", a host, an empty address).
 std::optional<TPageAddress> ResolveAddress(const std::string& from, const std::string& address);
 
+// Whether the path is a full one on this system: "/..." here, on Windows a drive's "C:\..." or
+// a share's "\\host\share\...".
+bool IsFullPath(const std::string& path);
+
 // The home folder: the one folder whose files, and the files of its subfolders, the view may
 // read. It is compared as the system resolves it (symbolic links followed), so a link inside it
 // that leads out of it does not take the view along.
@@ -49,13 +53,15 @@ public:
     explicit TPageHome(const std::string& folder);
 
     bool Set() const { return !m_folder.empty(); }
-    // The resolved folder, ending in "/"; empty without a home.
+    // The resolved folder, ending in the system's separator; empty without a home.
     const std::string& Folder() const { return m_folder; }
 
-    // The file to read for a full path, when the view may read it: the file resolved, when it
-    // exists and lies in the home folder or below; the path as it is, when it does not exist but
-    // the nearest folder above it that does, resolved, lies there (the view then says that the
-    // page cannot be read). Nothing for anything else, and for everything without a home.
+    // The file to read for a full path of this system ("/a/b"; on Windows "C:\a\b" or
+    // "\\host\share\b"), when the view may read it: the file resolved, when it exists and lies in
+    // the home folder or below (on Windows compared without regard to case); the path with "."
+    // and ".." worked out, when it does not exist but the nearest folder above it that does,
+    // resolved, lies there (the view then says that the page cannot be read). Nothing for
+    // anything else, and for everything without a home.
     std::optional<std::string> Admit(const std::string& path) const;
 
 private:
@@ -68,8 +74,9 @@ private:
 // regular file, or is larger.
 std::optional<std::string> ReadLimited(const std::string& file, std::size_t limit);
 
-// Whether the user reads Polish: the first of LC_ALL, LC_MESSAGES and LANG that is set names
-// a Polish locale ("pl", "pl_PL.UTF-8"...).
+// Whether the user reads Polish: on Windows the user's language of the system's texts is Polish;
+// elsewhere the first of LC_ALL, LC_MESSAGES and LANG that is set names a Polish locale ("pl",
+// "pl_PL.UTF-8"...).
 bool UserReadsPolish();
 bool ReadsPolish(const char* lcAll, const char* lcMessages, const char* lang);
 
