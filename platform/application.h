@@ -116,6 +116,8 @@ private:
         std::weak_ptr<void> receiver;
         std::function<void()> fn;
     };
+    // Asks the loop to run the queued calls soon (from any thread); each back end has its way.
+    static void WakeLoop();
     static void Awake(void*);
 
     std::string m_title;

@@ -1,9 +1,16 @@
 #include "platform/errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
 namespace platform {
+
+void PrintError(const char* text) noexcept
+{
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+}
 
 std::string ErrorMessage(const std::exception& error)
 {

@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// Prints a text and a line end on standard error without asking for memory (the last resort when
+// not even an error box can be had).
+void PrintError(const char* text) noexcept;
+
 class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

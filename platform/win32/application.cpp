@@ -34,12 +34,6 @@ constexpr wchar_t QueueWindowClass[] = L"LumidorQueuedCalls";
 // An error that escaped a window procedure, waiting for the loop.
 std::exception_ptr g_escaped;
 
-// Prints a text on standard error without asking for memory.
-void PrintError(const char* text) noexcept
-{
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-}
 
 LRESULT CALLBACK QueueWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -93,29 +87,7 @@ void MaskFloatingPointExceptions()
     _controlfp(_MCW_EM, _MCW_EM);
 }
 
-std::string ApplicationTitle(const std::string& programPath)
-{
-    // Either separator: the system hands over "C:\cd\TRASOWNIK.EXE", a shell "./Trasownik.exe".
-    std::string name = programPath.substr(programPath.find_last_of("/\\") + 1);
-    name = name.substr(0, name.find('.'));
-    for (size_t i = 1; i < name.size(); ++i)
-        if (name[i] >= 'A' && name[i] <= 'Z')
-            name[i] = char(name[i] - 'A' + 'a');
-    return name;
-}
 
-void ShowException(const std::exception& error)
-{
-    if (g_application) {
-        g_application->ShowException(error);
-        return;
-    }
-    try {
-        PrintError(DisplayText(ErrorMessage(error)).c_str());
-    } catch (...) {
-        PrintError(error.what());
-    }
-}
 
 TApplication::TApplication(int argc, char** argv, bool maskFloatingPoint)
 {
@@ -195,62 +167,10 @@ int TApplication::Run()
     return status;
 }
 
-void TApplication::ShowException(const std::exception& error) noexcept
-{
-    try {
-        ShowErrorText(DisplayText(ErrorMessage(error)));
-    } catch (...) {
-        // Not even the text could be made: the message as it stands, on standard error.
-        PrintError(dynamic_cast<const std::bad_alloc*>(&error) ? "Out of memory." : error.what());
-    }
-}
 
-void TApplication::ShowErrorText(const std::string& text) noexcept
-{
-    try {
-        if (m_showing) {
-            // The open box runs its own loop; queue instead of stacking boxes inside it.
-            if (text != m_current && std::find(m_waiting.begin(), m_waiting.end(), text) == m_waiting.end())
-                m_waiting.push_back(text);
-            return;
-        }
-        m_showing = true;
-        m_current.assign(text);
-        // The room kept for the box is what it is made of, whatever the program took meanwhile.
-        GiveBoxRoom();
-        for (;;) {
-            MessageBox(m_title, m_current, TBoxIcon::Error);
-            if (m_waiting.empty())
-                break;
-            m_current.assign(m_waiting.front());
-            m_waiting.pop_front();
-        }
-    } catch (...) {
-        // The box itself could not be made (no memory left for its window): standard error.
-        PrintError(m_current.empty() ? text.c_str() : m_current.c_str());
-        m_waiting.clear();
-    }
-    m_current.clear();
-    m_showing = false;
-    KeepBoxRoom();
-}
 
-void TApplication::Post(std::weak_ptr<void> receiver, std::function<void()> fn)
-{
-    TApplication* application = g_application;
-    if (!application)
-        return;
-    bool wake = false;
-    {
-        std::lock_guard lock(application->m_queueLock);
-        application->m_queue.push_back({std::move(receiver), std::move(fn)});
-        wake = !std::exchange(application->m_awakeAsked, true);
-    }
-    if (wake)
-        Awake(nullptr);
-}
 
-void TApplication::Awake(void*)
+void TApplication::WakeLoop()
 {
     // A full message queue drops the wake: the next call posted asks again.
     if (!PostMessageW(g_queueWindow, WM_RUN_QUEUED, 0, 0) && g_application) {
@@ -259,20 +179,5 @@ void TApplication::Awake(void*)
     }
 }
 
-void TApplication::RunQueued()
-{
-    std::deque<TQueued> calls;
-    {
-        std::lock_guard lock(m_queueLock);
-        calls.swap(m_queue);
-        // A call posted while these run (or inside a box one of them opens) wakes the loop anew.
-        m_awakeAsked = false;
-    }
-    for (TQueued& call : calls) {
-        // The receiver is kept alive while its call runs.
-        if (const std::shared_ptr<void> alive = call.receiver.lock())
-            Guarded(call.fn);
-    }
-}
 
 }  // namespace platform
