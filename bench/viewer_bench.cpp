@@ -176,9 +176,10 @@ int SaveLatency(double stall)
         platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
             chooser.value(path.c_str());
             chooser.hide();
-            platform::TFileDialog::AnswerForTests = nullptr;
             probe.Reset();
             begin = Clock::now();
+            // Last: letting go of the hook ends this call's own captures.
+            platform::TFileDialog::AnswerForTests = nullptr;
         };
         form.Zapiszobraz1Click(form.MainMenu1);
         meanwhile();

@@ -956,11 +956,13 @@ TEST_F(OpeningWindow, ANameThatCannotBeFollowedIsRefusedWithTheReasonInTheProgra
         form->SaveDialog1.FileName = folder / "schemat.dyr";
         const std::string& typed = name;
         platform::TFileDialog::AnswerForTests = [&typed](Fl_File_Chooser& chooser) {
+            // Letting go of the hook ends this call's own captures: the text is taken out first.
+            const std::string text = typed;
             platform::TFileDialog::AnswerForTests = nullptr;
             RunEventsFor(100);
             MoveMouseTo(chooser.newButton->window(), 5, 5);
             PressKey('a', /*ctrl=*/true);
-            TypeText(typed);
+            TypeText(text);
             PressKey(FL_Enter);
         };
         ChooseOpen();

@@ -126,13 +126,16 @@ void BoxWatcher::Poll(void* data)
 void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string* offered, std::string* filter)
 {
     platform::TFileDialog::AnswerForTests = [answer, offered, filter](Fl_File_Chooser& chooser) {
-        // Once only: the hook is let go of, and this call with it, so it keeps what it needs.
+        // Once only: the hook is let go of, and this call with it, so it first takes what it
+        // needs out of itself.
         const auto typing = answer;
+        std::string* const offeredTo = offered;
+        std::string* const filterTo = filter;
         platform::TFileDialog::AnswerForTests = nullptr;
-        if (offered)
-            *offered = chooser.value() ? chooser.value() : "";
-        if (filter)
-            *filter = chooser.filter() ? chooser.filter() : "";
+        if (offeredTo)
+            *offeredTo = chooser.value() ? chooser.value() : "";
+        if (filterTo)
+            *filterTo = chooser.filter() ? chooser.filter() : "";
         // The keys go to the window under the pointer (there is no window manager to give the
         // focus).
         Fl_Window* dialog = chooser.showHiddenButton->window();
