@@ -15,15 +15,13 @@
 
 #include "platform/application.h"
 #include "platform/savefile.h"
+#include "platform/windowhandle.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-
-class Fl_Window;
-class Fl_Box;
 
 namespace platform {
 
@@ -32,7 +30,7 @@ class TForm;
 class TBesideWork {
 public:
     // The busy cursor and the progress box belong to `window`.
-    explicit TBesideWork(Fl_Window* window);
+    explicit TBesideWork(TWindowHandle* window);
     explicit TBesideWork(const TForm* form);
     // A job still running is asked to stop, and waited for (a cancel wakes a writer waiting for
     // a pipe at once); its end does not run.
@@ -71,7 +69,7 @@ public:
     bool CancelAsked() const { return m_cancelAsked; }
 
     // The progress box, while it is shown (for tests), and its text.
-    Fl_Window* ProgressBox() const;
+    TWindowHandle* ProgressBox() const;
     std::string ProgressText() const;
 
 private:
@@ -79,10 +77,10 @@ private:
     void ShowProgress();
     void End();
 
-    Fl_Window* m_window = nullptr;
+    TWindowHandle* m_window = nullptr;
     const TForm* m_form = nullptr;
     // The form's window, once it has one.
-    Fl_Window* Window() const;
+    TWindowHandle* Window() const;
     TLifetime m_lifetime;
     std::thread m_thread;
     std::unique_ptr<TSaveCancel> m_cancel;
@@ -91,8 +89,9 @@ private:
     std::string m_progress;
     bool m_cursorShown = false;
     bool m_cancelAsked = false;
-    std::unique_ptr<Fl_Window> m_box;
-    Fl_Box* m_label = nullptr;
+    // The progress box: its window and its text, made by the back end.
+    struct TProgressBox;
+    std::unique_ptr<TProgressBox> m_box;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/besidework.h"
 
 #include "platform/fltk/forms.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/messagebox.h"
 #include "platform/scale.h"
 
@@ -14,13 +15,18 @@
 
 namespace platform {
 
-TBesideWork::TBesideWork(Fl_Window* window) : m_window(window) {}
+struct TBesideWork::TProgressBox : Fl_Window {
+    using Fl_Window::Fl_Window;
+    Fl_Box* label = nullptr;
+};
+
+TBesideWork::TBesideWork(TWindowHandle* window) : m_window(window) {}
 
 TBesideWork::TBesideWork(const TForm* form) : m_form(form) {}
 
-Fl_Window* TBesideWork::Window() const
+TWindowHandle* TBesideWork::Window() const
 {
-    return m_form ? fltk::WindowOf(*m_form) : m_window;
+    return m_form ? fltk::HandleOf(fltk::WindowOf(*m_form)) : m_window;
 }
 
 TBesideWork::~TBesideWork()
@@ -30,8 +36,8 @@ TBesideWork::~TBesideWork()
         m_cancel->Cancel();
         m_thread.join();
     }
-    if (m_cursorShown && Window())
-        Window()->cursor(FL_CURSOR_DEFAULT);
+    if (Fl_Window* window = fltk::WindowOf(Window()); m_cursorShown && window)
+        window->cursor(FL_CURSOR_DEFAULT);
 }
 
 bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
@@ -62,8 +68,8 @@ void TBesideWork::Cancel()
     m_cancel->Cancel();
     m_cancelAsked = true;
     // The box stays until the job has ended: a stalled save may take a moment to give up.
-    if (m_label)
-        m_label->copy_label("Anulowanie…");
+    if (m_box)
+        m_box->label->copy_label("Anulowanie…");
 }
 
 bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved,
@@ -91,12 +97,12 @@ bool TBesideWork::StartSave(const std::string& path, TContent content, std::func
 
 std::string TBesideWork::ProgressText() const
 {
-    return m_label && m_label->label() ? m_label->label() : "";
+    return m_box && m_box->label->label() ? m_box->label->label() : "";
 }
 
-Fl_Window* TBesideWork::ProgressBox() const
+TWindowHandle* TBesideWork::ProgressBox() const
 {
-    return m_box && m_box->shown() ? m_box.get() : nullptr;
+    return m_box && m_box->shown() ? fltk::HandleOf(m_box.get()) : nullptr;
 }
 
 void TBesideWork::ShowLater(void* self)
@@ -108,8 +114,9 @@ void TBesideWork::ShowProgress()
 {
     if (!Running())
         return;
-    if (Window()) {
-        Window()->cursor(FL_CURSOR_WAIT);
+    Fl_Window* window = fltk::WindowOf(Window());
+    if (window) {
+        window->cursor(FL_CURSOR_WAIT);
         m_cursorShown = true;
     }
     if (m_progress.empty())
@@ -117,11 +124,11 @@ void TBesideWork::ShowProgress()
     if (!m_box) {
         const int gap = Scaled(10);
         const int w = Scaled(420), h = Scaled(110);
-        m_box = std::make_unique<Fl_Window>(w, h);
+        m_box = std::make_unique<TProgressBox>(w, h);
         if (const TApplication* application = TApplication::Instance())
             m_box->copy_label(application->Title().c_str());
-        m_label = new Fl_Box(gap, gap, w - 2 * gap, h - 3 * gap - Scaled(25));
-        m_label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+        m_box->label = new Fl_Box(gap, gap, w - 2 * gap, h - 3 * gap - Scaled(25));
+        m_box->label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
         auto* cancel = new Fl_Button(w - gap - Scaled(80), h - gap - Scaled(25), Scaled(80), Scaled(25), "Anuluj");
         cancel->callback([](Fl_Widget*, void* self) { static_cast<TBesideWork*>(self)->Cancel(); }, this);
         m_box->end();
@@ -131,11 +138,11 @@ void TBesideWork::ShowProgress()
         // It stays above the program's windows (a click in the window must not hide "Anuluj"):
         // the window manager is told whose box it is.
         m_box->set_non_modal();
-        if (Window())
-            m_box->position(Window()->x() + (Window()->w() - w) / 2, Window()->y() + (Window()->h() - h) / 2);
+        if (window)
+            m_box->position(window->x() + (window->w() - w) / 2, window->y() + (window->h() - h) / 2);
     }
-    fl_font(m_label->labelfont(), m_label->labelsize());
-    m_label->copy_label(FitLongWords(m_progress, m_label->w()).c_str());
+    fl_font(m_box->label->labelfont(), m_box->label->labelsize());
+    m_box->label->copy_label(FitLongWords(m_progress, m_box->label->w()).c_str());
     m_box->show();
 }
 
@@ -145,8 +152,8 @@ void TBesideWork::End()
         return;
     m_thread.join();
     Fl::remove_timeout(ShowLater, this);
-    if (std::exchange(m_cursorShown, false) && Window())
-        Window()->cursor(FL_CURSOR_DEFAULT);
+    if (Fl_Window* window = fltk::WindowOf(Window()); std::exchange(m_cursorShown, false) && window)
+        window->cursor(FL_CURSOR_DEFAULT);
     if (m_box)
         m_box->hide();
     const std::exception_ptr error = std::exchange(m_error, nullptr);

@@ -147,7 +147,11 @@ std::string ApplicationsTitle()
 
 }  // namespace
 
-TBesideWork::TBesideWork(Fl_Window* window) : m_window(window) {}
+struct TBesideWork::TProgressBox {
+    HWND handle = nullptr;
+};
+
+TBesideWork::TBesideWork(TWindowHandle* window) : m_window(window) {}
 
 TBesideWork::~TBesideWork()
 {
@@ -156,7 +160,7 @@ TBesideWork::~TBesideWork()
         m_thread.join();
     }
     if (m_cursorShown && m_window)
-        SetBusyCursor(m_window->handle, false);
+        SetBusyCursor(win32::HwndOf(m_window), false);
     // Its timer and an end still posted to it go with it.
     if (m_box)
         DestroyWindow(m_box->handle);
@@ -192,10 +196,10 @@ bool TBesideWork::Start(TWork work, TFinish finish, std::string progress)
             }
             return DefWindowProcW(box, message, wParam, lParam);
         };
-        const HWND box = MakeProgressBox(m_window ? m_window->handle : nullptr, procedure, ApplicationsTitle(), this);
+        const HWND box = MakeProgressBox(win32::HwndOf(m_window), procedure, ApplicationsTitle(), this);
         if (!box)
             throw Exception("Cannot create the progress box");
-        m_box = std::make_unique<Fl_Window>();
+        m_box = std::make_unique<TProgressBox>();
         m_box->handle = box;
     }
     m_cancel = std::make_unique<TSaveCancel>();
@@ -251,9 +255,9 @@ std::string TBesideWork::ProgressText() const
     return m_box ? WindowText(GetDlgItem(m_box->handle, LabelId)) : "";
 }
 
-Fl_Window* TBesideWork::ProgressBox() const
+TWindowHandle* TBesideWork::ProgressBox() const
 {
-    return m_box && IsWindowVisible(m_box->handle) ? m_box.get() : nullptr;
+    return m_box && IsWindowVisible(m_box->handle) ? win32::HandleOf(m_box->handle) : nullptr;
 }
 
 void TBesideWork::ShowLater(void* self)
@@ -265,14 +269,14 @@ void TBesideWork::ShowProgress()
 {
     if (!Running())
         return;
-    if (m_window && m_window->handle && !m_cursorShown) {
-        SetBusyCursor(m_window->handle, true);
+    if (m_window && !m_cursorShown) {
+        SetBusyCursor(win32::HwndOf(m_window), true);
         m_cursorShown = true;
     }
     if (m_progress.empty())
         return;
     SetDlgItemTextW(m_box->handle, LabelId, win32::Wide(m_cancelAsked ? "Anulowanie…" : m_progress).c_str());
-    CentreOn(m_box->handle, m_window ? m_window->handle : nullptr);
+    CentreOn(m_box->handle, win32::HwndOf(m_window));
     // Beside the window, not in its way: the keyboard stays with the window.
     ShowWindow(m_box->handle, SW_SHOWNOACTIVATE);
 }
@@ -284,7 +288,7 @@ void TBesideWork::End()
     m_thread.join();
     KillTimer(m_box->handle, ShowTimer);
     if (std::exchange(m_cursorShown, false) && m_window)
-        SetBusyCursor(m_window->handle, false);
+        SetBusyCursor(win32::HwndOf(m_window), false);
     ShowWindow(m_box->handle, SW_HIDE);
     const std::exception_ptr error = std::exchange(m_error, nullptr);
     const TFinish finish = std::exchange(m_finish, nullptr);

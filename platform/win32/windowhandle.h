@@ -1,11 +1,20 @@
 #pragma once
-// The window type the neutral headers still name (besidework.h's Fl_Window) stands, on Windows,
-// for a window of the system by its handle: the program's window, the progress box. It owns
-// nothing; whoever made the window destroys it.
+// The neutral window handle and a window of the system by its HWND, one for the other.
+
+#include "platform/windowhandle.h"
 
 #include <windows.h>
 
-class Fl_Window {
-public:
-    HWND handle = nullptr;
-};
+namespace platform::win32 {
+
+inline HWND HwndOf(TWindowHandle* window)
+{
+    return reinterpret_cast<HWND>(window);
+}
+
+inline TWindowHandle* HandleOf(HWND window)
+{
+    return reinterpret_cast<TWindowHandle*>(window);
+}
+
+}  // namespace platform::win32

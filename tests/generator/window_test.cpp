@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/fltk/fontfaces.h"
 #include "platform/fltk/formcontrols.h"
+#include "platform/fltk/windowhandle.h"
 
 #include "boxes.h"
 #include "child.h"
@@ -743,7 +744,7 @@ TEST_F(SavingWindow, AnulujStopsAStalledSaveQuietly)
     AnswerFileDialog(pipe);
     ChooseSave();
     ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-    Fl_Window* box = form->Saving.ProgressBox();
+    Fl_Window* box = platform::fltk::WindowOf(form->Saving.ProgressBox());
     // "Anuluj" pressed with the mouse: the box stays, saying what goes on.
     Fl_Widget* anuluj = nullptr;
     for (int i = 0; i < box->children(); ++i)
@@ -1085,7 +1086,7 @@ TEST_F(OpeningWindow, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
         AnswerFileDialog(pipe);
         ChooseSave();
         ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-        way.give(form->Saving.ProgressBox());
+        way.give(platform::fltk::WindowOf(form->Saving.ProgressBox()));
         ASSERT_TRUE(WaitIdle());
         EXPECT_LT(reader.ReadAll().size(), Text().size());
         EXPECT_TRUE(MenuItem(form->Zapisz1)->active());

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/besidework.h"
 #include "platform/errors.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/filedialog.h"
 #include "platform/scale.h"
 
@@ -112,7 +113,7 @@ TEST(BesideWork, TheEndRunsOnTheWindowsThreadWithTheWorksError)
     BoxWatcher boxes;
     Fl_Window window(200, 100);
     window.show();
-    platform::TBesideWork work(&window);
+    platform::TBesideWork work(platform::fltk::HandleOf(&window));
     bool finished = false;
     ASSERT_TRUE(work.Start([](const platform::TSaveCancel&) { throw platform::EWriteError("Stream write error"); },
                            [&](std::exception_ptr error) {
@@ -131,7 +132,7 @@ TEST(BesideWork, ALongJobShowsItsBoxAndItsCancelEndsItQuietly)
     BoxWatcher boxes;
     Fl_Window window(200, 100);
     window.show();
-    platform::TBesideWork work(&window);
+    platform::TBesideWork work(platform::fltk::HandleOf(&window));
     bool finished = false;
     work.Start(
         [](const platform::TSaveCancel& cancel) {
@@ -148,7 +149,7 @@ TEST(BesideWork, ALongJobShowsItsBoxAndItsCancelEndsItQuietly)
     ASSERT_TRUE(WaitUntil([&] { return work.ProgressBox() != nullptr; }, 2000));
     // The box belongs to the window, so that a click in the window cannot bury it.
     ::Window owner = 0;
-    ASSERT_TRUE(XGetTransientForHint(fl_display, fl_xid(work.ProgressBox()), &owner));
+    ASSERT_TRUE(XGetTransientForHint(fl_display, fl_xid(platform::fltk::WindowOf(work.ProgressBox())), &owner));
     EXPECT_EQ(owner, fl_xid(&window));
     work.Cancel();
     ASSERT_TRUE(WaitUntil([&] { return finished; }));
@@ -254,7 +255,7 @@ TEST(BesideWork, ACancelThatComesAfterTheFileWasWrittenSaysTheFileWasSaved)
     BoxWatcher boxes;
     Fl_Window window(200, 100);
     window.show();
-    platform::TBesideWork work(&window);
+    platform::TBesideWork work(platform::fltk::HandleOf(&window));
     std::atomic<bool> firstPiece{false}, goOn{false};
     std::atomic<int> passes{0};
     bool saved = false;
@@ -287,7 +288,7 @@ TEST(BesideWork, TheProgressBoxSaysTheSaveIsBeingCancelledUntilItHasEnded)
     testsupport::TempFolder folder;
     Fl_Window window(200, 100);
     window.show();
-    platform::TBesideWork work(&window);
+    platform::TBesideWork work(platform::fltk::HandleOf(&window));
     std::atomic<bool> release{false};
     work.StartSave((folder / "x.bmp").string(), [&](const platform::TWriteFunction& write) {
         write("x");

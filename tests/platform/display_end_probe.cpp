@@ -3,6 +3,7 @@
 
 #include "platform/application.h"
 #include "platform/besidework.h"
+#include "platform/fltk/windowhandle.h"
 
 #include <FL/Fl_Window.H>
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
     // The display's end is watched for before the save starts, as in a program whose saves start
     // from its event loop: the end may come as soon as the save's temporary file is there.
     application.WatchDisplay();
-    platform::TBesideWork work(&window);
+    platform::TBesideWork work(platform::fltk::HandleOf(&window));
     work.StartSave(argv[1], [](const platform::TWriteFunction& write) {
         // A slow stream of pieces: a cancel is seen between two of them.
         for (int i = 0; i < 6000; ++i) {

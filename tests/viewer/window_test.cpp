@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/fltk/fontfaces.h"
 #include "platform/fltk/trackbar.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/renderingcontext.h"
 #include "platform/scale.h"
 #include "viewer/bitmapfile.h"
@@ -946,7 +947,7 @@ TEST_F(ViewerExport, StalledReaderNeitherStopsTheWindowNorHoldsTheSave)
     EXPECT_EQ(Fl::modal(), nullptr);
 
     // "Anuluj" stops it: no message, nothing left behind, the window as before.
-    Fl_Window* box = form->Saving.ProgressBox();
+    Fl_Window* box = platform::fltk::WindowOf(form->Saving.ProgressBox());
     Fl_Widget* cancel = nullptr;
     for (int i = 0; i < box->children(); ++i)
         if (box->child(i)->label() && std::string(box->child(i)->label()) == "Anuluj")
@@ -985,7 +986,7 @@ TEST_F(ViewerExport, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
         SCOPED_TRACE(way.name);
         const std::unique_ptr<StalledReader> reader = StallASave();
         ASSERT_TRUE(WaitUntil([&] { return form->Saving.ProgressBox() != nullptr; }));
-        way.give(form->Saving.ProgressBox());
+        way.give(platform::fltk::WindowOf(form->Saving.ProgressBox()));
         ASSERT_TRUE(WaitUntil([&] { return !form->Saving.Running(); })) << "the save goes on";
         EXPECT_LT(reader->ReadAll().size(), bitmapfile::FileBytes(672, 594));
         fs::remove(folder / "pipe.bmp");

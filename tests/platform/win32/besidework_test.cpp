@@ -66,12 +66,12 @@ public:
             RegisterClassExW(&type);
             return type.lpszClassName;
         }();
-        window.handle = CreateWindowExW(0, className, L"Okno testu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500,
+        handle = CreateWindowExW(0, className, L"Okno testu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500,
                                         400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
-    ~Window() { DestroyWindow(window.handle); }
+    ~Window() { DestroyWindow(handle); }
 
-    Fl_Window window;
+    HWND handle = nullptr;
 };
 
 // The pointer moved onto the window (on the X side) near its lower left corner, away from the
@@ -91,7 +91,7 @@ TEST(BesideWork, TheEndRunsOnTheWindowsThreadWithTheJobsErrorShownByTheGuard)
 {
     platform::TApplication application(1, g_argv);
     Window owner;
-    platform::TBesideWork work(&owner.window);
+    platform::TBesideWork work(platform::win32::HandleOf(owner.handle));
     const std::thread::id windowThread = std::this_thread::get_id();
     std::thread::id finishedOn;
     std::atomic<bool> go{false};
@@ -120,7 +120,7 @@ TEST(BesideWork, ASaveThatFailsShowsWhyAndLeavesNothingBehind)
     platform::TApplication application(1, g_argv);
     TempFolder folder;
     Window owner;
-    platform::TBesideWork work(&owner.window);
+    platform::TBesideWork work(platform::win32::HandleOf(owner.handle));
     bool ended = false, saved = false;
     testsupport::SeenBox seen;
     std::jthread user([&] { seen = testsupport::AnswerNextBox(testsupport::ClickOn("OK")); });
@@ -141,7 +141,7 @@ TEST(BesideWork, ALongSaveShowsItsBoxAndTheBusyCursorAfterAMomentAndAnulujKeepsT
     TempFolder folder;
     testsupport::WriteFile(folder / "x.bmp", "old picture");
     Window owner;
-    platform::TBesideWork work(&owner.window);
+    platform::TBesideWork work(platform::win32::HandleOf(owner.handle));
     std::atomic<bool> release{false};
     const auto started = Clock::now();
     ASSERT_TRUE(work.StartSave(testsupport::PathText(folder / "x.bmp"), [&](const platform::TWriteFunction& write) {
@@ -153,10 +153,10 @@ TEST(BesideWork, ALongSaveShowsItsBoxAndTheBusyCursorAfterAMomentAndAnulujKeepsT
     ASSERT_TRUE(RunUntil([&] { return work.ProgressBox() != nullptr; }));
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(250)) << "the box came before its delay";
     EXPECT_EQ(work.ProgressText(), "Zapisywanie pliku\n" + testsupport::PathText(folder / "x.bmp"));
-    EXPECT_TRUE(CursorOverBecomes(owner.window.handle, IDC_APPSTARTING));
+    EXPECT_TRUE(CursorOverBecomes(owner.handle, IDC_APPSTARTING));
 
     // "Anuluj" clicked on the screen: the box says so until the save has given up.
-    const HWND box = work.ProgressBox()->handle;
+    const HWND box = platform::win32::HwndOf(work.ProgressBox());
     testsupport::XPlace place;
     ASSERT_TRUE(testsupport::WaitForXWindow("Platform_dialog_tests", place));
     RECT button;
@@ -176,7 +176,7 @@ TEST(BesideWork, ALongSaveShowsItsBoxAndTheBusyCursorAfterAMomentAndAnulujKeepsT
     EXPECT_TRUE(platform::OpenMessageBoxes().empty()) << "a cancel is quiet";
     EXPECT_EQ(testsupport::ReadFile(folder / "x.bmp"), "old picture");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.bmp"}) << "no temporary file left";
-    EXPECT_TRUE(CursorOverBecomes(owner.window.handle, IDC_ARROW));
+    EXPECT_TRUE(CursorOverBecomes(owner.handle, IDC_ARROW));
 }
 
 }  // namespace
