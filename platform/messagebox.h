@@ -2,10 +2,10 @@
 // Message boxes: a caption, an icon, a text and a row of buttons, modal over the program's
 // windows. The error display and the programs' own questions use them.
 
+#include "platform/windowhandle.h"
+
 #include <string>
 #include <vector>
-
-class Fl_Window;
 
 namespace platform {
 
@@ -24,7 +24,7 @@ struct TOpenBox {
     TBoxIcon icon;
     std::vector<std::string> buttons;
     int serial = 0;  // tells boxes apart: each box shown gets the next number
-    Fl_Window* window = nullptr;  // the box itself, while it is open: where its buttons are
+    TWindowHandle* window = nullptr;  // the box itself, while it is open: where its buttons are
 };
 
 // The text with every word wider than `width` pixels (in the current drawing font) shortened in

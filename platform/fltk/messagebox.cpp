@@ -1,6 +1,7 @@
 #include "platform/messagebox.h"
 
 #include "platform/fltk/modal.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/scale.h"
 #include "platform/utf8.h"
 
@@ -48,7 +49,7 @@ public:
     TMessageBoxWindow(const TOpenBox& box, int escapeButton)
         : Fl_Double_Window(100, 100), Box(box), m_escape(escapeButton)
     {
-        Box.window = this;
+        Box.window = fltk::HandleOf(this);
         copy_label(box.caption.c_str());
         const int gap = Scaled(12);
         const int iconSize = Scaled(32);

@@ -11,6 +11,7 @@
 
 #include "menu/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/programstart.h"
 
 #include <FL/Fl.H>
@@ -424,7 +425,7 @@ TEST_F(StagedCd, TheErrorBoxAnswersToTheMouseAndTheKeys)
                  {testsupport::AnswerByKey("Escape", FL_Escape), form.BitBtn1, 1}};
     for (const auto& [way, topic, number] : cases) {
         SCOPED_TRACE(way.name);
-        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(platform::fltk::WindowOf(box.window)); };
         const size_t before = boxes.seen.size();
         Click(topic);
         ASSERT_TRUE(boxes.WaitForBoxes(before + 1));

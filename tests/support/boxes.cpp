@@ -4,6 +4,7 @@
 #include "ui.h"
 
 #include "platform/filedialog.h"
+#include "platform/fltk/windowhandle.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -67,12 +68,12 @@ Answer AnswerByKey(const std::string& name, int key)
 
 void ClickBoxButton(const platform::TOpenBox& box, int index)
 {
-    ClickButtonIn(box.window, box.buttons.at(size_t(index)));
+    ClickButtonIn(platform::fltk::WindowOf(box.window), box.buttons.at(size_t(index)));
 }
 
 void PressBoxKey(const platform::TOpenBox& box, int key, bool alt)
 {
-    PressKeyOn(box.window, key, alt);
+    PressKeyOn(platform::fltk::WindowOf(box.window), key, alt);
 }
 
 BoxWatcher::BoxWatcher(int keepOpenMs, std::function<void()> onOpen, std::function<void()> onClose)

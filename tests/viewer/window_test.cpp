@@ -969,7 +969,7 @@ TEST_F(ViewerExport, EveryBoxAndDialogAnswersToTheMouseAndTheKeys)
     for (const Answer& way : {AnswerByClick("OK"), AnswerByKey("Enter", FL_Enter), AnswerByKey("Space", ' '),
                               AnswerByKey("Escape", FL_Escape)}) {
         SCOPED_TRACE(way.name);
-        boxes.answer = [&](const platform::TOpenBox& box) { way.give(box.window); };
+        boxes.answer = [&](const platform::TOpenBox& box) { way.give(platform::fltk::WindowOf(box.window)); };
         const size_t before = boxes.seen.size();
         AnswerFileDialog("/proc/lumidor.bmp");
         ChooseSavePicture();
