@@ -9,6 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/filedialog.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/glxcontext.h"
 #include "viewer/scene.h"
 #include "viewer/unit1.h"
@@ -173,13 +174,13 @@ int SaveLatency(double stall)
 
     const auto measure = [&](const std::string& path, const std::function<void()>& meanwhile) {
         Clock::time_point begin{};
-        platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+        platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser& chooser) {
             chooser.value(path.c_str());
             chooser.hide();
             probe.Reset();
             begin = Clock::now();
             // Last: letting go of the hook ends this call's own captures.
-            platform::TFileDialog::AnswerForTests = nullptr;
+            platform::fltk::AnswerFileDialogForTests = nullptr;
         };
         form.Zapiszobraz1Click(form.MainMenu1);
         meanwhile();

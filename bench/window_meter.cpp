@@ -22,6 +22,7 @@
 
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/forms.h"
 
 #include "processmeter.h"
@@ -293,7 +294,7 @@ int Save(int argc, char** argv)
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "window_meter_save.dyr";
     Clock::time_point answered{};
-    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+    platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser& chooser) {
         chooser.value(file.c_str());
         chooser.hide();
         probe.Reset();

@@ -4,10 +4,7 @@
 // the name they offer; where that folder cannot be written (the disc itself), a save starts in
 // the home folder.
 
-#include <functional>
 #include <string>
-
-class Fl_File_Chooser;
 
 namespace platform {
 
@@ -20,10 +17,6 @@ public:
 
     // The filter in the toolkit's form: "Description (*.ext)" entries separated by tabs.
     static std::string ChooserFilter(const std::string& filter);
-
-    // Tests answer the dialog through this: it is called with the dialog once it is shown, and
-    // sets the name and hides it (or hides it to cancel) as a user would.
-    static std::function<void(Fl_File_Chooser&)> AnswerForTests;
 
 protected:
     // Shows the dialog, modal; false when cancelled.

@@ -1,5 +1,6 @@
 #include "platform/filedialog.h"
 
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/modal.h"
 #include "platform/pathnames.h"
 
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-std::function<void(Fl_File_Chooser&)> TFileDialog::AnswerForTests;
+std::function<void(Fl_File_Chooser&)> fltk::AnswerFileDialogForTests;
 
 namespace {
 
@@ -225,8 +226,8 @@ bool TFileDialog::Run(bool save, const std::string& defaultExt)
     if (Fl_File_Input* field = NameField(chooser.showHiddenButton->window())) {
         field->position(field->size(), int(ExtractFilePath(field->value()).size()));
     }
-    if (AnswerForTests)
-        AnswerForTests(chooser);
+    if (fltk::AnswerFileDialogForTests)
+        fltk::AnswerFileDialogForTests(chooser);
     fltk::RunModal(chooser);
     if (!chooser.value() || !*chooser.value())
         return false;

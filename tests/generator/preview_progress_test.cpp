@@ -4,6 +4,7 @@
 #include "generator/previewdraw.h"
 #include "generator/previewpositions.h"
 #include "generator/unit1.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/oglpanel.h"
 #include "platform/application.h"
 
@@ -319,14 +320,14 @@ TEST_F(BigPreview, ScansAreReplacedInTheOrderAsked)
     Widget(form->Button2)->do_callback();
     Widget(form->Button1)->do_callback();
     std::size_t sunAtSave = 0, sensorAtSave = 0;
-    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+    platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser& chooser) {
         sunAtSave = form->SunScan->size();
         sensorAtSave = form->SensorScan->size();
         chooser.hide();
     };
     MenuItem(form->Zapisz1)->do_callback(Widget(form->MainMenu1));
     ASSERT_TRUE(WaitUntil([&] { return !form->Building(); }, 30000));
-    platform::TFileDialog::AnswerForTests = nullptr;
+    platform::fltk::AnswerFileDialogForTests = nullptr;
     EXPECT_EQ(form->SunScan->size(), 4000000u);
     EXPECT_EQ(form->SensorScan->size(), 200u);
     EXPECT_EQ(sunAtSave, 4000000u);

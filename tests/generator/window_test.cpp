@@ -5,6 +5,7 @@
 #include "generator/scanplan.h"
 #include "generator/unit1.h"
 #include "platform/application.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/fontfaces.h"
 #include "platform/fltk/formcontrols.h"
 #include "platform/fltk/windowhandle.h"
@@ -66,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::TFileDialog::AnswerForTests = nullptr;
+        platform::fltk::AnswerFileDialogForTests = nullptr;
         form.reset();
         frames.reset();
         RunEventsFor(20);
@@ -604,7 +605,7 @@ TEST_F(SavingWindow, CancelledDialogWritesNothingAndAnEmptyScanAsksForNoName)
 {
     Click(form->Button2);
     bool asked = false;
-    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+    platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser& chooser) {
         asked = true;
         chooser.hide();
     };
@@ -614,7 +615,7 @@ TEST_F(SavingWindow, CancelledDialogWritesNothingAndAnEmptyScanAsksForNoName)
 
     ChooseTab(1);
     Click(form->Button1);
-    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser&) {
+    platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser&) {
         asked = true;
         RunEventsFor(50);
         PressKey(FL_Escape);
@@ -715,7 +716,7 @@ TEST_F(SavingWindow, TheSaveSharesTheScansInsteadOfCopyingThem)
     size_t before = 0;
     // The name is given from inside, so that what the program holds is measured right as the
     // dialog closes, without what typing it would take on the way.
-    platform::TFileDialog::AnswerForTests = [&](Fl_File_Chooser& chooser) {
+    platform::fltk::AnswerFileDialogForTests = [&](Fl_File_Chooser& chooser) {
         chooser.value(pipe.c_str());
         chooser.hide();
         before = held();
@@ -956,10 +957,10 @@ TEST_F(OpeningWindow, ANameThatCannotBeFollowedIsRefusedWithTheReasonInTheProgra
         // The name typed over the one offered, and Enter.
         form->SaveDialog1.FileName = folder / "schemat.dyr";
         const std::string& typed = name;
-        platform::TFileDialog::AnswerForTests = [&typed](Fl_File_Chooser& chooser) {
+        platform::fltk::AnswerFileDialogForTests = [&typed](Fl_File_Chooser& chooser) {
             // Letting go of the hook ends this call's own captures: the text is taken out first.
             const std::string text = typed;
-            platform::TFileDialog::AnswerForTests = nullptr;
+            platform::fltk::AnswerFileDialogForTests = nullptr;
             RunEventsFor(100);
             MoveMouseTo(chooser.newButton->window(), 5, 5);
             PressKey('a', /*ctrl=*/true);

@@ -5,8 +5,9 @@
 #include "platform/application.h"
 #include "platform/besidework.h"
 #include "platform/errors.h"
-#include "platform/fltk/windowhandle.h"
 #include "platform/filedialog.h"
+#include "platform/fltk/filedialog.h"
+#include "platform/fltk/windowhandle.h"
 #include "platform/scale.h"
 
 #include "boxes.h"
@@ -337,7 +338,7 @@ TEST(FileDialog, TheNameTypedIsTheFilesNameQuotesIncluded)
         ASSERT_TRUE(dialog.Execute()) << c.typed;
         EXPECT_EQ(dialog.FileName, folder.Path().string() + "/" + c.name);
     }
-    platform::TFileDialog::AnswerForTests = nullptr;
+    platform::fltk::AnswerFileDialogForTests = nullptr;
 }
 
 // The offered name is selected, so that a name typed takes its place; a full path typed over
@@ -363,5 +364,5 @@ TEST(FileDialog, TypingReplacesTheOfferedNameAndAFullPathIsTakenAsTyped)
         ASSERT_TRUE(dialog.Execute()) << c.typed;
         EXPECT_EQ(dialog.FileName, c.chosen);
     }
-    platform::TFileDialog::AnswerForTests = nullptr;
+    platform::fltk::AnswerFileDialogForTests = nullptr;
 }

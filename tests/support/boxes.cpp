@@ -4,6 +4,7 @@
 #include "ui.h"
 
 #include "platform/filedialog.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/windowhandle.h"
 
 #include <FL/Fl.H>
@@ -126,13 +127,13 @@ void BoxWatcher::Poll(void* data)
 
 void OnNextFileDialog(std::function<void(Fl_File_Chooser&)> answer, std::string* offered, std::string* filter)
 {
-    platform::TFileDialog::AnswerForTests = [answer, offered, filter](Fl_File_Chooser& chooser) {
+    platform::fltk::AnswerFileDialogForTests = [answer, offered, filter](Fl_File_Chooser& chooser) {
         // Once only: the hook is let go of, and this call with it, so it first takes what it
         // needs out of itself.
         const auto typing = answer;
         std::string* const offeredTo = offered;
         std::string* const filterTo = filter;
-        platform::TFileDialog::AnswerForTests = nullptr;
+        platform::fltk::AnswerFileDialogForTests = nullptr;
         if (offeredTo)
             *offeredTo = chooser.value() ? chooser.value() : "";
         if (filterTo)

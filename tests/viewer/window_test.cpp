@@ -6,6 +6,7 @@
 #define GL_GLEXT_PROTOTYPES
 
 #include "platform/application.h"
+#include "platform/fltk/filedialog.h"
 #include "platform/fltk/fontfaces.h"
 #include "platform/fltk/trackbar.h"
 #include "platform/fltk/windowhandle.h"
@@ -177,7 +178,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::TFileDialog::AnswerForTests = nullptr;
+        platform::fltk::AnswerFileDialogForTests = nullptr;
         frames.reset();
         form.reset();
         RunEventsFor(20);
