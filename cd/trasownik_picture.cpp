@@ -6,16 +6,13 @@
 
 #include "generator/unit1.h"
 #include "platform/application.h"
-#include "platform/fltk/forms.h"
-#include "windowpng.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Window.H>
+#include "platform/fltk/formpicture.h"
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,7 +23,8 @@ bool WaitFor(const std::function<bool()>& done)
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        Fl::wait(0.01);
+        platform::TApplication::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
@@ -45,23 +43,19 @@ int main(int argc, char** argv)
     platform::TApplication application(count, argv, /*maskFloatingPoint=*/true);
     TForm1 form;
     form.Show();
-    Fl_Window& window = *platform::fltk::WindowOf(form);
-    if (!WaitFor([&] { return window.shown() && window.visible(); })) {
+    if (!WaitFor([&] { return form.Showing(); })) {
         std::fprintf(stderr, "trasownik_picture: the window was not shown.\n");
         return 1;
     }
     // "Generuj" clicked as the user clicks it: the button keeps the focus.
-    if (!atStart) {
-        Fl_Widget* button = platform::fltk::WidgetOf(*form.Button2);
-        button->take_focus();
-        button->do_callback();
-    }
+    if (!atStart)
+        platform::fltk::PressButton(*form.Button2);
     // The frame that completed the preview is on the screen once the panel rests.
     if (!WaitFor([&] { return !form.Building() && form.PreviewComplete() && form.OGLPanel_safe1->Cycle()->Resting(); })) {
         std::fprintf(stderr, "trasownik_picture: the preview did not complete.\n");
         return 1;
     }
-    if (!SaveWindowPng(window, output)) {
+    if (!platform::fltk::SaveFormPng(form, output)) {
         std::fprintf(stderr, "trasownik_picture: cannot write %s.\n", output);
         return 1;
     }

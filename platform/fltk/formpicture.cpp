@@ -1,4 +1,6 @@
-#include "windowpng.h"
+#include "platform/fltk/formpicture.h"
+
+#include "platform/fltk/forms.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -10,8 +12,18 @@
 #include <cstdio>
 #include <vector>
 
-bool SaveWindowPng(const Fl_Window& window, const char* path)
+namespace platform::fltk {
+
+void PressButton(const TButton& button)
 {
+    Fl_Widget* widget = WidgetOf(button);
+    widget->take_focus();
+    widget->do_callback();
+}
+
+bool SaveFormPng(const TForm& form, const char* path)
+{
+    const Fl_Window& window = *WindowOf(form);
     XSync(fl_display, False);
     XImage* image = XGetImage(fl_display, fl_xid(&window), 0, 0, unsigned(window.w()), unsigned(window.h()),
                               AllPlanes, ZPixmap);
@@ -46,3 +58,5 @@ bool SaveWindowPng(const Fl_Window& window, const char* path)
     XDestroyImage(image);
     return written;
 }
+
+}  // namespace platform::fltk
