@@ -1,9 +1,8 @@
 #pragma once
-// Pixel formats: the description an OpenGL window asks for, in the classic descriptor layout,
-// and its translation into the attribute list the X display's OpenGL (GLX) chooses a visual by.
+// Pixel formats: the description an OpenGL window asks for, in the classic descriptor layout.
+// Each back end translates it into what the system's OpenGL chooses a pixel format by.
 
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -50,12 +49,5 @@ struct PixelFormatDescriptor {
     std::uint32_t dwDamageMask;
 };
 static_assert(sizeof(PixelFormatDescriptor) == 40);
-
-// The GLX attribute list (ending in None) that asks for the descriptor's buffers: RGBA with its
-// channel sizes, or colour index with its colour bits; depth, stencil, accumulation and auxiliary
-// buffers where it asks for any; double buffering and stereo exactly as its flags say (GLX
-// then considers only visuals that have them, or only visuals that have not). Sizes are the
-// least a visual must have; the display picks the closest that has them.
-std::vector<int> GlxAttributes(const PixelFormatDescriptor& pfd);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/fltk/glxcontext.h"
 #include "platform/fltk/screeninfo.h"
 #include "platform/inputwatch.h"
+#include "platform/x11/pixelformat.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Device.H>

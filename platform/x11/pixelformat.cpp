@@ -1,4 +1,4 @@
-#include "platform/pixelformat.h"
+#include "platform/x11/pixelformat.h"
 
 #include <GL/glx.h>
 

@@ -2,7 +2,7 @@
 // really has.
 
 #include "platform/fltk/glxcontext.h"
-#include "platform/pixelformat.h"
+#include "platform/x11/pixelformat.h"
 
 #include <gtest/gtest.h>
 // After the test framework: the X headers' macros would stand in its way.
