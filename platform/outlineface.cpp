@@ -4,7 +4,7 @@
 
 #include "platform/codepage1250.h"
 #include "platform/pathnames.h"
-#include "platform/readahead.h"
+#include "platform/posix/readahead.h"
 #include "platform/utf8.h"
 
 #include <ft2build.h>

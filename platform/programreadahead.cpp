@@ -7,7 +7,7 @@
 // Linked into each program as an object of its own (a library member nothing refers to would be
 // left out).
 
-#include "platform/readahead.h"
+#include "platform/posix/readahead.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading a file ahead: afterwards the system's cache holds all of it.
 
-#include "platform/readahead.h"
+#include "platform/posix/readahead.h"
 
 #include "files.h"
 
