@@ -128,7 +128,9 @@ TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
         testsupport::ChildProcess child = testsupport::StartProgram(c.program, {}, options);
         const Window window = WaitForWindow(x, c.title);
         ASSERT_NE(window, 0u) << c.program << ": no window reads \"" << c.title << "\"";
-        EXPECT_EQ(ReadName(other, window, XA_WM_ICON_NAME), c.title);
+        // The program puts its readable names right after the toolkit wrote its own.
+        EXPECT_TRUE(testsupport::WaitFor([&] { return ReadName(other, window, XA_WM_ICON_NAME) == c.title; }))
+            << ReadName(other, window, XA_WM_ICON_NAME).value_or("(none)");
         EXPECT_EQ(ReadClass(other, window), c.xclass) << c.program;
 
         if (std::string(c.title) == "Generator Przebiegów") {
@@ -138,7 +140,8 @@ TEST(WindowNames, EachProgramHasItsOwnClassAndItsWindowsReadableTitles)
             x.Key(XK_o, {XK_Control_L});
             const Window dialog = WaitForWindow(x, "Otwórz");
             ASSERT_NE(dialog, 0u) << "no dialog reads \"Otwórz\"";
-            EXPECT_EQ(ReadName(other, dialog, XA_WM_ICON_NAME), "Otwórz");
+            EXPECT_TRUE(testsupport::WaitFor([&] { return ReadName(other, dialog, XA_WM_ICON_NAME) == "Otwórz"; }))
+                << ReadName(other, dialog, XA_WM_ICON_NAME).value_or("(none)");
             EXPECT_EQ(ReadClass(other, dialog), c.xclass);
         }
         kill(child.Pid(), SIGTERM);
