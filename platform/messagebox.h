@@ -4,6 +4,7 @@
 
 #include "platform/windowhandle.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TOpenBox {
 // its middle to fit, with "…" where the middle was: a long file name keeps its start and its end,
 // and the words after it stay in sight.
 std::string FitLongWords(const std::string& text, int width);
+// The same with the width of a text as `measure` gives it (each back end measures in its font).
+using TTextWidth = std::function<int(const std::string& text)>;
+std::string FitLongWords(const std::string& text, int width, const TTextWidth& measure);
 
 // The boxes open right now, oldest first.
 std::vector<TOpenBox> OpenMessageBoxes();

@@ -72,29 +72,6 @@ void TBesideWork::Cancel()
         m_box->label->copy_label("Anulowanie…");
 }
 
-bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved,
-                            std::function<void()> ended)
-{
-    return Start(
-        [path, content = std::move(content)](const TSaveCancel& cancel) {
-            SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
-        },
-        [this, path, saved = std::move(saved), ended = std::move(ended)](std::exception_ptr error) {
-            if (ended)
-                ended();
-            if (error)
-                std::rethrow_exception(error);
-            if (m_cancelAsked) {
-                const std::string title = TApplication::Instance() ? TApplication::Instance()->Title() : "";
-                MessageBox(title, "Za późno na anulowanie: plik " + path + " został już zapisany.",
-                           TBoxIcon::Information);
-            }
-            if (saved)
-                saved();
-        },
-        "Zapisywanie pliku\n" + path);
-}
-
 std::string TBesideWork::ProgressText() const
 {
     return m_box && m_box->label->label() ? m_box->label->label() : "";

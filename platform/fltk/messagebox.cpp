@@ -147,32 +147,6 @@ private:
     int m_answer = -1;
 };
 
-std::string FitWord(const std::string& word, int width)
-{
-    if (fl_width(word.c_str(), int(word.size())) <= width)
-        return word;
-    // Keep as many characters from both ends as fit beside the ellipsis, alternately.
-    const std::string ellipsis = "\xE2\x80\xA6";
-    size_t head = 0, tail = word.size();
-    std::string best = ellipsis;
-    bool front = true;
-    while (head < tail) {
-        size_t nextHead = head, nextTail = tail;
-        if (front)
-            nextHead = NextCharacter(word, head);
-        else
-            nextTail = std::max(head, CharacterStart(word, tail - 1));
-        const std::string candidate = word.substr(0, nextHead) + ellipsis + word.substr(nextTail);
-        if (nextHead > nextTail || fl_width(candidate.c_str(), int(candidate.size())) > width)
-            break;
-        head = nextHead;
-        tail = nextTail;
-        best = candidate;
-        front = !front;
-    }
-    return best;
-}
-
 std::vector<TMessageBoxWindow*>& OpenBoxes()
 {
     static std::vector<TMessageBoxWindow*> boxes;
@@ -183,18 +157,7 @@ std::vector<TMessageBoxWindow*>& OpenBoxes()
 
 std::string FitLongWords(const std::string& text, int width)
 {
-    std::string result;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(" \n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        result += FitWord(text.substr(start, end - start), width);
-        if (end < text.size())
-            result += text[end];
-        start = end + 1;
-    }
-    return result;
+    return FitLongWords(text, width, [](const std::string& piece) { return int(fl_width(piece.c_str(), int(piece.size()))); });
 }
 
 int MessageBox(const std::string& caption, const std::string& text, TBoxIcon icon,

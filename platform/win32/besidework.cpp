@@ -229,27 +229,6 @@ void TBesideWork::Cancel()
     SetDlgItemTextW(m_box->handle, LabelId, L"Anulowanie\u2026");
 }
 
-bool TBesideWork::StartSave(const std::string& path, TContent content, std::function<void()> saved,
-                            std::function<void()> ended)
-{
-    return Start(
-        [path, content = std::move(content)](const TSaveCancel& cancel) {
-            SaveToFile(path, content, TPipeWait::FailWithoutReader, &cancel);
-        },
-        [this, path, saved = std::move(saved), ended = std::move(ended)](std::exception_ptr error) {
-            if (ended)
-                ended();
-            if (error)
-                std::rethrow_exception(error);
-            if (m_cancelAsked)
-                MessageBox(ApplicationsTitle(), "Za późno na anulowanie: plik " + path + " został już zapisany.",
-                           TBoxIcon::Information);
-            if (saved)
-                saved();
-        },
-        "Zapisywanie pliku\n" + path);
-}
-
 std::string TBesideWork::ProgressText() const
 {
     return m_box ? WindowText(GetDlgItem(m_box->handle, LabelId)) : "";

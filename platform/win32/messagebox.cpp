@@ -118,45 +118,6 @@ int SystemBoxWordWidth()
     return MulDiv(140, baseUnit, 4);
 }
 
-// The length of the UTF-8 character starting at byte `i`.
-size_t CharLength(const std::string& text, size_t i)
-{
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-        ++n;
-    return n;
-}
-
-std::string FitWord(const TMeasure& measure, const std::string& word, int width)
-{
-    if (measure.Width(word) <= width)
-        return word;
-    // Keep as many characters from both ends as fit beside the ellipsis, alternately.
-    const std::string ellipsis = "\xE2\x80\xA6";
-    size_t head = 0, tail = word.size();
-    std::string best = ellipsis;
-    bool front = true;
-    while (head < tail) {
-        size_t nextHead = head, nextTail = tail;
-        if (front) {
-            nextHead += CharLength(word, head);
-        } else {
-            size_t start = tail - 1;
-            while (start > head && (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80)
-                --start;
-            nextTail = start;
-        }
-        const std::string candidate = word.substr(0, nextHead) + ellipsis + word.substr(nextTail);
-        if (nextHead > nextTail || measure.Width(candidate) > width)
-            break;
-        head = nextHead;
-        tail = nextTail;
-        best = candidate;
-        front = !front;
-    }
-    return best;
-}
-
 // The window the box is modal over: the one the user is working in, else any shown window of
 // this thread; none when the program shows no window yet.
 HWND OwnerWindow()
@@ -315,18 +276,7 @@ int ShowOwnBox(const TOpenBox& box, int escapeButton)
 std::string FitLongWords(const std::string& text, int width)
 {
     const TMeasure measure;
-    std::string result;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(" \n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        result += FitWord(measure, text.substr(start, end - start), width);
-        if (end < text.size())
-            result += text[end];
-        start = end + 1;
-    }
-    return result;
+    return FitLongWords(text, width, [&](const std::string& piece) { return measure.Width(piece); });
 }
 
 int MessageBox(const std::string& caption, const std::string& text, TBoxIcon icon,
