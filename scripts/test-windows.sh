@@ -12,10 +12,14 @@ mkdir -p "$WINEPREFIX"
 # A server left from a run on another display would serve this one with that display's services.
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-wineserver -p 2>/dev/null || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# A new prefix is made, and the prefix set, by a server of their own, which is let end with its
+# services: a persistent server started meanwhile got a second set of services, and then every
+# program waited some 20 s for them at its start.
 [ -d "$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1
 # Xvfb has no window manager: Wine is told not to wait for one (2 s for each window that hides).
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w 2>/dev/null || true
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit
 ctest --test-dir build/windows --output-on-failure "$@"
