@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/messagebox.h"
 #include "platform/savefile.h"
+#include "platform/win32/desktop.h"
 #include "platform/win32/messageloop.h"
 
 #include <windows.h>
@@ -59,17 +60,7 @@ LRESULT CALLBACK QueueWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // Whether the calling thread still shows a window: the loop runs while it does.
 bool ShowsAWindow()
 {
-    bool shown = false;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-            if (!IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<bool*>(found) = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
-    return shown;
+    return win32::FirstShownWindow() != nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/besidework.h"
 
 #include "platform/messagebox.h"
+#include "platform/win32/desktop.h"
 #include "platform/win32/widetext.h"
 #include "platform/win32/windowhandle.h"
 
@@ -21,6 +22,9 @@ namespace platform {
 
 namespace {
 
+using win32::Scaled;
+using win32::MessageFont;
+
 constexpr UINT WorkEnded = WM_APP + 1;
 constexpr UINT_PTR ShowTimer = 1;
 constexpr UINT_PTR BusySubclass = 1;
@@ -30,26 +34,6 @@ constexpr int LabelId = 100;
 HCURSOR SystemCursor(LPCSTR id)
 {
     return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(id));
-}
-
-int Scaled(int pixels)
-{
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi, 96);
-}
-
-// The system's font for message texts, made once.
-HFONT MessageFont()
-{
-    static const HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        return CreateFontIndirectW(&metrics.lfMessageFont);
-    }();
-    return font;
 }
 
 // The window goes on taking input while a job runs: the cursor over it is the arrow with the

@@ -4,6 +4,7 @@
 // box answer the escape button, Alt with a button's "&" letter presses it.
 
 #include "platform/messagebox.h"
+#include "platform/win32/desktop.h"
 
 #include "platform/win32/widetext.h"
 
@@ -20,6 +21,10 @@ namespace platform {
 using win32::Wide;
 
 namespace {
+
+using win32::Scaled;
+using win32::MessageFont;
+using win32::FirstShownWindow;
 
 // The boxes open now, oldest first: the box is shown from the thread that asked for it, and
 // tests read them from another.
@@ -46,27 +51,6 @@ public:
 private:
     int m_serial;
 };
-
-// Pixels at the system's scale for pixels at 96 dpi (the programs are DPI-aware).
-int Scaled(int pixels)
-{
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi, 96);
-}
-
-// The font the system's own message boxes write in.
-HFONT MessageFont()
-{
-    static const HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        return CreateFontIndirectW(&metrics.lfMessageFont);
-    }();
-    return font;
-}
 
 // A screen context writing in the message font, for measuring.
 class TMeasure {
@@ -124,17 +108,7 @@ HWND OwnerWindow()
 {
     if (const HWND active = GetActiveWindow())
         return active;
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-            if (!IsWindowVisible(window))
-                return TRUE;
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return FirstShownWindow();
 }
 
 const wchar_t* SystemIcon(TBoxIcon icon)
