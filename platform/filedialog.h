@@ -5,6 +5,7 @@
 // the home folder.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,12 @@ public:
 
     // The filter in the toolkit's form: "Description (*.ext)" entries separated by tabs.
     static std::string ChooserFilter(const std::string& filter);
+
+    // The filter's file types in order: each one's description and its patterns ("*.a;*.b").
+    struct TFileType {
+        std::string Description, Patterns;
+    };
+    static std::vector<TFileType> FileTypes(const std::string& filter);
 
 protected:
     // Shows the dialog, modal; false when cancelled.

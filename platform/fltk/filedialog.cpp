@@ -183,26 +183,17 @@ std::string StartFolder(const std::string& offered)
 std::string TFileDialog::ChooserFilter(const std::string& filter)
 {
     std::string result;
-    size_t start = 0;
-    while (start < filter.size()) {
-        const size_t bar = filter.find('|', start);
-        if (bar == std::string::npos)
-            break;
-        size_t end = filter.find('|', bar + 1);
-        if (end == std::string::npos)
-            end = filter.size();
-        std::string patterns = filter.substr(bar + 1, end - bar - 1);
+    for (TFileType type : FileTypes(filter)) {
         // "*.a;*.b" is "{*.a,*.b}" to the chooser.
-        if (patterns.find(';') != std::string::npos) {
-            for (char& c : patterns)
+        if (type.Patterns.find(';') != std::string::npos) {
+            for (char& c : type.Patterns)
                 if (c == ';')
                     c = ',';
-            patterns = '{' + patterns + '}';
+            type.Patterns = '{' + type.Patterns + '}';
         }
         if (!result.empty())
             result += '\t';
-        result += filter.substr(start, bar - start) + " (" + patterns + ")";
-        start = end + 1;
+        result += type.Description + " (" + type.Patterns + ")";
     }
     return result;
 }

@@ -90,17 +90,8 @@ std::string DocumentsFolder()
 std::wstring FilterList(const std::string& filter)
 {
     std::wstring list;
-    size_t start = 0;
-    while (start < filter.size()) {
-        const size_t bar = filter.find('|', start);
-        if (bar == std::string::npos)
-            break;
-        size_t end = filter.find('|', bar + 1);
-        if (end == std::string::npos)
-            end = filter.size();
-        list += Wide(filter.substr(start, bar - start)) + L'\0' + Wide(filter.substr(bar + 1, end - bar - 1)) + L'\0';
-        start = end + 1;
-    }
+    for (const TFileDialog::TFileType& type : TFileDialog::FileTypes(filter))
+        list += Wide(type.Description) + L'\0' + Wide(type.Patterns) + L'\0';
     return list;
 }
 
