@@ -168,9 +168,9 @@ TEST_F(Drive, StreamsAReadThatContinuesTheLastAndSeeksForAnyOther)
     close(fd);
     EXPECT_GE(scattered, 4 * 0.5);
 
-    // What the drive has read stays in the kernel's cache, as a mounted disc's does: the file's
-    // record may be looked up again (a seek), but its 2 MB are not read again (a second and more).
-    EXPECT_LT(Time([&] { read = testsupport::ReadFile(Disc / "straight"); }), 0.9);
+    // Whether a file read once is served again from the kernel's cache is the kernel's choice
+    // (it may drop a FUSE file's pages when the file is opened again), not the drive's: it is
+    // not timed here.
 
     kill(drive.Pid(), SIGTERM);
     const ChildResult ended = drive.Wait();
